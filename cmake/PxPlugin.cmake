@@ -1,0 +1,52 @@
+# px_add_plugin(NAME <name> SOURCES <files...> [SUFFIX <ext>] [FRAMEWORK <target>]
+#               [OUTPUT_DIR <dir>] [INCLUDES <dirs...>])
+#
+# Builds one plug-in library <name> as a MODULE library whose only exported
+# symbols are getModuleProperties and makeModule.
+#   NAME        target name and file name (no "lib" prefix on any platform)
+#   SOURCES     the plug-in's registry and module sources
+#   SUFFIX      file extension on Windows (default ".dll"); Linux always ".so"
+#   FRAMEWORK   framework library to link (default px_sdk2)
+#   OUTPUT_DIR  where the file lands (default ${PX_PLUGIN_DIR})
+#   INCLUDES    extra include directories
+# Creates the target <name>.
+function(px_add_plugin)
+  cmake_parse_arguments(PX "" "NAME;SUFFIX;FRAMEWORK;OUTPUT_DIR" "SOURCES;INCLUDES" ${ARGN})
+  if(NOT PX_NAME OR NOT PX_SOURCES)
+    message(FATAL_ERROR "px_add_plugin: NAME and SOURCES are required")
+  endif()
+  if(NOT PX_SUFFIX)
+    set(PX_SUFFIX ".dll")
+  endif()
+  if(NOT PX_FRAMEWORK)
+    set(PX_FRAMEWORK px_sdk2)
+  endif()
+  if(NOT PX_OUTPUT_DIR)
+    set(PX_OUTPUT_DIR "${PX_PLUGIN_DIR}")
+  endif()
+
+  add_library(${PX_NAME} MODULE ${PX_SOURCES})
+  target_include_directories(${PX_NAME} PRIVATE ${PX_INCLUDES})
+  target_link_libraries(${PX_NAME} PRIVATE ${PX_FRAMEWORK})
+  set_target_properties(${PX_NAME} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY "${PX_OUTPUT_DIR}"
+    RUNTIME_OUTPUT_DIRECTORY "${PX_OUTPUT_DIR}")
+  if(WIN32)
+    set_target_properties(${PX_NAME} PROPERTIES SUFFIX "${PX_SUFFIX}")
+    # Only Windows system DLLs may be imported.
+    target_link_options(${PX_NAME} PRIVATE -static -static-libgcc -static-libstdc++
+                        -Wl,--exclude-all-symbols)
+  else()
+    set_target_properties(${PX_NAME} PROPERTIES SUFFIX ".so")
+    # Two plug-ins in one process must never bind each other's symbols.
+    target_link_options(${PX_NAME} PRIVATE
+                        "-Wl,--version-script=${PX_SOURCE_ROOT}/cmake/plugin.map"
+                        -Wl,--no-undefined)
+    set_property(TARGET ${PX_NAME} APPEND PROPERTY LINK_DEPENDS "${PX_SOURCE_ROOT}/cmake/plugin.map")
+  endif()
+endfunction()
+
+set(PX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." CACHE INTERNAL "")

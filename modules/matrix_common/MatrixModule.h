@@ -1,0 +1,93 @@
+// The mid/side matrix module shared by matrixdec and matrixenc.
+//
+// Two audio inputs, two audio outputs, one pass per block. The plug-ins differ
+// only in their pin names and in the per-sample arithmetic, given by Traits:
+//   Traits::kPinNames            four names, pins 0 to 3
+//   Traits::process(a, b, o1, o2, count)
+//                                the arithmetic over `count` samples; must read
+//                                both inputs of a position before writing an
+//                                output, since an output may be an input buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "PXModule_base.h"
+
+template <typename Traits>
+class MatrixModule : public PXModule_base {
+public:
+    using PXModule_base::PXModule_base;
+
+    void open() override {
+        PXModule_base::open();
+        setSubProcess<&MatrixModule::sub_process>();
+    }
+
+    bool getPinProperties(int32_t index, PXPinProperties* properties) override {
+        if (index < 0 || index >= kPinCount) {
+            return false;
+        }
+        const bool input = index < kInputCount;
+        properties->name = Traits::kPinNames[index];
+        properties->variable_ptr = bufferMember(index);
+        properties->direction = input ? DR_IN : DR_OUT;
+        properties->datatype = DT_FSAMPLE;
+        if (input) {
+            properties->default_text = kInputDefault;
+        }
+        return true;
+    }
+
+    void OnPlugStateChange(PXPin*) override {
+        const state_type a = getPin(0)->getStatus();
+        const state_type b = getPin(1)->getStatus();
+        state_type state = a > b ? a : b;
+        // A constant 0.0 on either input makes the result change once and stay.
+        // -0.0 compares equal to 0.0; NaN never does.
+        if (a <= ST_ONE_OFF && getPin(0)->getValue() == 0.0f) {
+            state = ST_ONE_OFF;
+        }
+        if (b <= ST_ONE_OFF && getPin(1)->getValue() == 0.0f) {
+            state = ST_ONE_OFF;
+        }
+        getPin(2)->TransmitStatusChange(SampleClock(), state);
+        getPin(3)->TransmitStatusChange(SampleClock(), state);
+        if (state > ST_ONE_OFF) {
+            setSubProcess<&MatrixModule::sub_process>();
+        } else {
+            m_countdown = getBlockSize();
+            setSubProcess<&MatrixModule::sub_process_static>();
+        }
+    }
+
+    void sub_process(int32_t start, int32_t count) {
+        if (count <= 0) {
+            return;
+        }
+        Traits::process(m_input1 + start, m_input2 + start, m_output1 + start, m_output2 + start,
+                        count);
+    }
+
+    // Fills one more block with the now constant result, then sleeps.
+    void sub_process_static(int32_t start, int32_t count) {
+        sub_process(start, count);
+        process_countdown_step(m_countdown, count);
+    }
+
+private:
+    static constexpr int32_t kPinCount = 4;
+    static constexpr int32_t kInputCount = 2;
+    static constexpr const char* kInputDefault = "0";
+
+    void* bufferMember(int32_t index) {
+        const std::array<float**, kPinCount> members{&m_input1, &m_input2, &m_output1, &m_output2};
+        return members[static_cast<size_t>(index)];
+    }
+
+    float* m_input1 = nullptr;
+    float* m_input2 = nullptr;
+    float* m_output1 = nullptr;
+    float* m_output2 = nullptr;
+    int32_t m_countdown = 0;
+};

@@ -1,0 +1,91 @@
+#include "px_clock.h"
+
+#ifdef _WIN32
+#include <ctime>
+
+#include "px_platform.h"
+#else
+#include <dlfcn.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
+namespace px {
+namespace {
+
+using HostClock = int32_t (*)();
+constexpr const char* kHostClockSymbol = "px_host_clock_ms";
+
+#ifdef _WIN32
+
+HostClock findHostClock() {
+    return reinterpret_cast<HostClock>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), kHostClockSymbol)));
+}
+
+// The runtime's clock() already counts wall-clock milliseconds since process start.
+int32_t platformClock() { return static_cast<int32_t>(std::clock()); }
+
+#else
+
+constexpr int64_t kMillisPerSecond = 1000;
+constexpr int64_t kNanosPerMilli = 1000000;
+
+HostClock findHostClock() {
+    return reinterpret_cast<HostClock>(dlsym(RTLD_DEFAULT, kHostClockSymbol));
+}
+
+int64_t bootTimeMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t{now.tv_sec} * kMillisPerSecond + now.tv_nsec / kNanosPerMilli;
+}
+
+// The process start in milliseconds since boot, from field 22 of /proc/self/stat;
+// when that cannot be read, the moment of the first clock reading stands in.
+int64_t processStartMillis() {
+    unsigned long long start_ticks = 0;
+    bool have_start = false;
+    if (FILE* stat = std::fopen("/proc/self/stat", "r")) {
+        // Skip "pid (comm) state" up to the last ')' (comm may hold spaces and ')').
+        int c = 0;
+        long last_paren = -1;
+        for (long pos = 0; (c = std::fgetc(stat)) != EOF; ++pos) {
+            if (c == ')') {
+                last_paren = pos;
+            }
+        }
+        if (last_paren >= 0 && std::fseek(stat, last_paren + 1, SEEK_SET) == 0) {
+            // Fields 3 to 21 are skipped, field 22 is the start time in clock ticks.
+            have_start = std::fscanf(stat,
+                                     " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d "
+                                     "%*d %*d %*d %*d %llu",
+                                     &start_ticks) == 1;
+        }
+        std::fclose(stat);
+    }
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    if (!have_start || ticks_per_second <= 0) {
+        return bootTimeMillis();
+    }
+    return static_cast<int64_t>(start_ticks) * kMillisPerSecond / ticks_per_second;
+}
+
+int32_t platformClock() {
+    static const int64_t start = processStartMillis();
+    // Kept to the low 32 bits: the clock wraps as the runtime's does.
+    return static_cast<int32_t>(static_cast<uint32_t>(bootTimeMillis() - start));
+}
+
+#endif
+
+}  // namespace
+
+int32_t px_clock() {
+    static const HostClock host_clock = findHostClock();
+    return host_clock != nullptr ? host_clock() : platformClock();
+}
+
+}  // namespace px

@@ -1,0 +1,22 @@
+// Platform types the GUI side passes through without reading them.
+#pragma once
+
+#include <cstdint>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+// The least of the platform's point and device-context types that the GUI side needs.
+struct tagPOINT {
+    int32_t x;
+    int32_t y;
+};
+struct HDC__;
+using HDC = HDC__*;
+#endif
