@@ -1,0 +1,147 @@
+// One audio-side module instance driven by the reference host.
+//
+// The host owns the sample buffers and the sample clock, writes bound members,
+// calls the processing routine in stretches, keeps a time-ordered event queue
+// and answers every HOST_... callback. Every callback is logged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugin_library.h"
+#include "px_records.h"
+
+namespace pxhost {
+
+struct AudioConfig {
+    float sample_rate = 44100.0f;
+    int32_t block_size = 1024;
+    // Answer to HOST_GET_PIN_COUNT; by default the number of audio-side descriptions.
+    std::optional<int32_t> pin_count;
+    // Output k shares the buffer of input k (audio pins, in pin order).
+    bool in_place = false;
+    // Report any sample written outside the stretch of a processing call.
+    bool check_stretch_writes = false;
+};
+
+// One host callback as the module made it.
+struct HostCall {
+    int32_t code = 0;
+    int32_t index = 0;
+    int32_t value = 0;
+    intptr_t ptr = 0;
+    float opt = 0.0f;
+    uint32_t clock = 0;     // sample clock when the call was made
+    PxEvent event{};        // copy of the event for HOST_ADD_EVENT
+    intptr_t answer = 0;
+};
+
+// An audio-side pin as the host numbers it.
+struct HostPin {
+    int32_t description = -1;  // description index, -1 for a repeated pin
+    int32_t datatype = 0;
+    int32_t direction = 0;
+    void* member = nullptr;   // bound member, or null
+    std::string name;
+    std::vector<float> storage;  // DT_FSAMPLE: guard + block + guard
+    int32_t buffer_owner = -1;   // in-place: pin whose storage this pin uses
+    int32_t value_bits = 0;      // value pins: current value in the member's representation
+    state_type out_state = ST_STOP;  // outputs: last state the module reported
+    uint32_t out_state_clock = 0;
+    float held = 0.0f;  // outputs: last sample produced, held while the module sleeps
+};
+
+class AudioInstance {
+public:
+    static constexpr int32_t kGuardSamples = 16;
+
+    AudioInstance(const PluginLibrary& plugin, int32_t module_index, AudioConfig config = {});
+    ~AudioInstance();  // closes the module if it is still open
+    AudioInstance(const AudioInstance&) = delete;
+    AudioInstance& operator=(const AudioInstance&) = delete;
+
+    bool valid() const { return m_record != nullptr; }
+    PXMod_struct_base2* record() const { return m_record; }
+    // A request through the record's dispatch entry.
+    intptr_t request(int32_t code, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
+
+    // Descriptions 0, 1, ... until one answers 0, each in a cleared record.
+    std::vector<PXPinProperties> describe();
+    // Sample rate, block size, descriptions, MOD_OPEN; writes defaults and buffers.
+    void open();
+    // MOD_CLOSE; the record is gone afterwards.
+    intptr_t close();
+
+    // ---- Pins ---------------------------------------------------------------------
+    int32_t pinCount() const { return static_cast<int32_t>(m_pins.size()); }
+    const HostPin& pin(int32_t n) const { return m_pins.at(static_cast<size_t>(n)); }
+    // Index of the audio-side pin with this name and direction, or -1.
+    int32_t findPin(const std::string& name, int32_t direction) const;
+    // The block buffer of a DT_FSAMPLE pin (block_size samples).
+    float* buffer(int32_t n);
+    bool guardsIntact(int32_t n) const;
+    // A stream state change of an input, delivered as EV_PIN_STATUS at the current clock.
+    void setInputState(int32_t n, state_type state);
+    // A new value of a value pin: written to its member, then ST_ONE_OFF is delivered.
+    void setValueFloat(int32_t n, float value);
+    void setValueInt(int32_t n, int32_t value);
+    float memberFloat(int32_t n) const;
+    int32_t memberInt(int32_t n) const;
+
+    // ---- Time -------------------------------------------------------------------
+    // Advances the sample clock by `frames`, delivering due events and calling the
+    // processing routine for every stretch between them; stretches never cross a block.
+    void run(int32_t frames);
+    // One processing call for exactly this stretch of the current block (no events).
+    void processStretch(int32_t start, int32_t count);
+    uint32_t clock() const { return m_clock; }
+    uint32_t blockStart() const { return m_clock - (m_clock - m_clock_origin) % blockSize(); }
+    bool sleeping() const { return m_sleeping; }
+    int32_t blockSize() const { return m_config.block_size; }
+    const AudioConfig& config() const { return m_config; }
+    size_t pendingEvents() const { return m_queue.size(); }
+    // Delivers an event through the event entry now, with the clock at its time stamp.
+    void deliver(const PxEvent& e);
+
+    // ---- Observation -------------------------------------------------------------
+    const std::vector<HostCall>& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+    size_t count(int32_t code) const;
+    // Problems the host noticed (writes outside a stretch, events delivered late...).
+    const std::vector<std::string>& findings() const { return m_findings; }
+
+private:
+    static intptr_t callback(PXMod_struct_base2* record, int32_t code, int32_t index,
+                             int32_t value, void* ptr, float opt);
+    intptr_t answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt);
+    void buildPins(const std::vector<PXPinProperties>& descriptions);
+    void writeMembers();
+    void callProcess(int32_t start, int32_t count);
+    void holdOutputs(int32_t start, int32_t count);
+    void deliverDue();
+    bool isAudio(const HostPin& p) const { return p.datatype == DT_FSAMPLE; }
+
+    struct Queued {
+        PxEvent event;
+        uint64_t order;
+    };
+
+    const PluginLibrary& m_plugin;
+    AudioConfig m_config;
+    PXMod_struct_base2* m_record = nullptr;
+    PXProcessEntry m_process = nullptr;
+    std::vector<HostPin> m_pins;
+    std::vector<Queued> m_queue;
+    uint64_t m_next_order = 0;
+    uint32_t m_clock = 0;
+    uint32_t m_clock_origin = 0;
+    bool m_sleeping = false;
+    bool m_in_delivery = false;
+    std::vector<HostCall> m_log;
+    std::vector<std::string> m_findings;
+};
+
+}  // namespace pxhost

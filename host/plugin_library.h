@@ -1,0 +1,53 @@
+// A plug-in file loaded into the reference host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "px_records.h"
+
+namespace pxhost {
+
+struct ModuleInfo {
+    int32_t index = 0;
+    std::string name;
+    std::string id;
+    std::string about;
+    int32_t flags = 0;
+    int32_t flags2 = 0;
+    int32_t sdk_version = 0;
+    PXModuleProperties raw{};  // the record as the plug-in left it
+};
+
+class PluginLibrary {
+public:
+    using GetModuleProperties = int32_t (*)(int32_t index, PXModuleProperties* properties);
+    using MakeModule = void* (*)(int32_t index, int32_t kind, void* host_callback, void* host_ptr);
+
+    // Loads the file and finds both entry points; null with `error` set on failure.
+    static std::unique_ptr<PluginLibrary> load(const std::string& path, std::string* error);
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    int32_t getModuleProperties(int32_t index, PXModuleProperties* properties) const;
+    void* makeModule(int32_t index, int32_t kind, void* host_callback, void* host_ptr) const;
+
+    // Registry rows from index 0 up to the first index answered with 0
+    // (at most `limit` rows, so a plug-in that never ends cannot hang the host).
+    std::vector<ModuleInfo> modules(int32_t limit = 4096) const;
+
+private:
+    PluginLibrary(std::string path, void* handle, GetModuleProperties get, MakeModule make);
+
+    std::string m_path;
+    void* m_handle;
+    GetModuleProperties m_get;
+    MakeModule m_make;
+};
+
+}  // namespace pxhost
