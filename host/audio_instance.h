@@ -24,6 +24,8 @@ struct AudioConfig {
     bool in_place = false;
     // Report any sample written outside the stretch of a processing call.
     bool check_stretch_writes = false;
+    // Sample clock at open; block boundaries are counted from it.
+    uint32_t start_clock = 0;
 };
 
 // One host callback as the module made it.
@@ -34,6 +36,7 @@ struct HostCall {
     intptr_t ptr = 0;
     float opt = 0.0f;
     uint32_t clock = 0;     // sample clock when the call was made
+    PXProcessEntry process_entry = nullptr;  // the record's routine at the time of the call
     PxEvent event{};        // copy of the event for HOST_ADD_EVENT
     intptr_t answer = 0;
 };
@@ -139,7 +142,6 @@ private:
     uint32_t m_clock = 0;
     uint32_t m_clock_origin = 0;
     bool m_sleeping = false;
-    bool m_in_delivery = false;
     std::vector<HostCall> m_log;
     std::vector<std::string> m_findings;
 };

@@ -31,7 +31,7 @@ struct GuiPin {
     int32_t datatype = 0;
     int32_t direction = 0;
     int32_t bits = 0;   // numeric pins: integer, or float bits for DT_FLOAT
-    std::string text;   // DT_TEXT pins
+    std::string text;   // DT_TEXT pins; for other pins the last text answered
     std::u16string extra;
 };
 
@@ -81,7 +81,7 @@ public:
     const std::vector<GuiCall>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
     size_t count(int32_t opcode) const;
-    // Values and texts the object wrote, in order: (pin, text or number).
+    // Problems the host noticed (notifications nested too deep...).
     const std::vector<std::string>& findings() const { return m_findings; }
 
 private:
@@ -92,12 +92,15 @@ private:
     void notify(int32_t n);
 
     static constexpr int32_t kMaxNotifyDepth = 64;
+    // A host state above 2: the panel is live.
+    static constexpr int32_t kDefaultHostState = 3;
 
     const PluginLibrary& m_plugin;
     PXGUI_struct_base* m_record = nullptr;
     std::vector<GuiPin> m_pins;
     bool m_idle = false;
-    int32_t m_host_state = 3;
+    int32_t m_host_state = kDefaultHostState;
+    void* m_capture = nullptr;
     int32_t m_notify_depth = 0;
     std::vector<GuiCall> m_log;
     std::vector<std::string> m_findings;

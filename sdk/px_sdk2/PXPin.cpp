@@ -66,6 +66,10 @@ void PXPin::OnStatusUpdate(state_type new_state) {
 
 float PXPin::getValue() {
     PX_CHECK(kSource, m_datatype == DT_FSAMPLE, "m_datatype == DT_FSAMPLE");
+    // Any other pin holds no buffer address: reading through it would be undefined.
+    if (m_datatype != DT_FSAMPLE) {
+        return 0.0f;
+    }
     const auto block_start = static_cast<uint32_t>(m_module->CallHost(HOST_GET_BLOCK_START_CLOCK, m_index));
     const uint32_t offset = m_module->SampleClock() - block_start;
     const float* buffer = *static_cast<float* const*>(m_variable_ptr);

@@ -1,0 +1,412 @@
+#include "audio_instance.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "pin_values.h"
+#include "px_codes.h"
+
+namespace pxhost {
+namespace {
+
+constexpr int32_t kKindAudio = 1;
+constexpr int32_t kMaxDescriptions = 4096;
+// Rounds of deliveries at one sample clock before the host lets time move on, so
+// that a module posting events for the current time cannot stall the host.
+constexpr int32_t kMaxRoundsPerClock = 64;
+// Fills guard samples; a quiet NaN no module arithmetic produces by chance.
+constexpr uint32_t kGuardBits = 0x7FC0DEADu;
+
+bool hasAudioSidePin(const PXPinProperties& p) {
+    return (p.flags & IO_UI_COMMUNICATION) == 0 || (p.flags & IO_UI_AND_DSP) != 0;
+}
+
+int32_t distance(uint32_t from, uint32_t to) { return static_cast<int32_t>(to - from); }
+
+}  // namespace
+
+AudioInstance::AudioInstance(const PluginLibrary& plugin, int32_t module_index,
+                             AudioConfig config)
+    : m_plugin(plugin), m_config(config), m_clock(config.start_clock),
+      m_clock_origin(config.start_clock) {
+    if (m_config.block_size < 1) {
+        m_config.block_size = 1;
+    }
+    m_record = static_cast<PXMod_struct_base2*>(m_plugin.makeModule(
+        module_index, kKindAudio, reinterpret_cast<void*>(&AudioInstance::callback), this));
+    if (m_record != nullptr) {
+        m_process = m_record->process_entry;
+    }
+}
+
+AudioInstance::~AudioInstance() {
+    if (m_record != nullptr) {
+        close();
+    }
+}
+
+intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void* ptr,
+                                float opt) {
+    const intptr_t result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
+    if (code == MOD_CLOSE) {
+        m_record = nullptr;  // the record is gone with the object
+    }
+    return result;
+}
+
+intptr_t AudioInstance::close() { return request(MOD_CLOSE); }
+
+std::vector<PXPinProperties> AudioInstance::describe() {
+    std::vector<PXPinProperties> descriptions;
+    for (int32_t i = 0; i < kMaxDescriptions; ++i) {
+        PXPinProperties properties{};
+        if (request(MOD_GET_PIN_PROPERTIES, i, 0, &properties) == 0) {
+            break;
+        }
+        descriptions.push_back(properties);
+    }
+    return descriptions;
+}
+
+void AudioInstance::open() {
+    request(MOD_NEW_SAMPLE_RATE, 0, 0, nullptr, m_config.sample_rate);
+    request(MOD_NEW_BLOCK_SIZE, 0, m_config.block_size);
+    buildPins(describe());
+    writeMembers();
+    request(MOD_OPEN);
+}
+
+void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) {
+    m_pins.clear();
+    for (size_t i = 0; i < descriptions.size(); ++i) {
+        const PXPinProperties& d = descriptions[i];
+        if (!hasAudioSidePin(d)) {
+            continue;
+        }
+        HostPin pin;
+        pin.description = static_cast<int32_t>(i);
+        pin.datatype = d.datatype;
+        pin.direction = d.direction;
+        pin.member = d.variable_ptr;
+        pin.name = d.name != nullptr ? d.name : "";
+        if (d.default_text != nullptr) {
+            pin.value_bits = parseValue(d.datatype, d.default_text).value_or(0);
+        }
+        m_pins.push_back(std::move(pin));
+    }
+    const auto described = static_cast<int32_t>(m_pins.size());
+    const int32_t total = std::max(m_config.pin_count.value_or(described), 0);
+    if (total < described) {
+        m_pins.resize(static_cast<size_t>(total));
+    }
+    const PXPinProperties* last = descriptions.empty() ? nullptr : &descriptions.back();
+    const bool repeat = last != nullptr && hasAudioSidePin(*last) && (last->flags & IO_REPEATABLE);
+    while (static_cast<int32_t>(m_pins.size()) < total) {
+        HostPin pin;
+        if (repeat) {
+            pin.datatype = last->datatype;
+            pin.direction = last->direction;
+            pin.name = last->name != nullptr ? last->name : "";
+        }
+        m_pins.push_back(std::move(pin));
+    }
+
+    const size_t storage = static_cast<size_t>(m_config.block_size) + 2 * kGuardSamples;
+    int32_t input_k = 0;
+    int32_t output_k = 0;
+    std::vector<int32_t> audio_inputs;
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        HostPin& pin = m_pins[n];
+        if (!isAudio(pin)) {
+            continue;
+        }
+        pin.storage.assign(storage, std::bit_cast<float>(kGuardBits));
+        std::fill_n(pin.storage.begin() + kGuardSamples, m_config.block_size,
+                    pin.direction == DR_IN ? std::bit_cast<float>(pin.value_bits) : 0.0f);
+        if (pin.direction == DR_IN) {
+            audio_inputs.push_back(static_cast<int32_t>(n));
+            ++input_k;
+        } else {
+            if (m_config.in_place && output_k < input_k) {
+                pin.buffer_owner = audio_inputs[static_cast<size_t>(output_k)];
+            }
+            ++output_k;
+        }
+    }
+}
+
+float* AudioInstance::buffer(int32_t n) {
+    HostPin& pin = m_pins.at(static_cast<size_t>(n));
+    HostPin& owner = pin.buffer_owner >= 0 ? m_pins[static_cast<size_t>(pin.buffer_owner)] : pin;
+    return owner.storage.empty() ? nullptr : owner.storage.data() + kGuardSamples;
+}
+
+bool AudioInstance::guardsIntact(int32_t n) const {
+    const HostPin& pin = m_pins.at(static_cast<size_t>(n));
+    if (pin.storage.empty()) {
+        return true;
+    }
+    const auto guard_ok = [](float sample) { return std::bit_cast<uint32_t>(sample) == kGuardBits; };
+    const auto begin = pin.storage.begin();
+    const auto end = pin.storage.end();
+    return std::all_of(begin, begin + kGuardSamples, guard_ok) &&
+           std::all_of(end - kGuardSamples, end, guard_ok);
+}
+
+int32_t AudioInstance::findPin(const std::string& name, int32_t direction) const {
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        if (m_pins[n].name == name && m_pins[n].direction == direction) {
+            return static_cast<int32_t>(n);
+        }
+    }
+    return -1;
+}
+
+void AudioInstance::writeMembers() {
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        HostPin& pin = m_pins[n];
+        if (pin.member == nullptr) {
+            continue;
+        }
+        if (isAudio(pin)) {
+            float* address = buffer(static_cast<int32_t>(n));
+            std::memcpy(pin.member, &address, sizeof address);
+            continue;
+        }
+        if (pin.direction != DR_IN) {
+            continue;  // the module writes its output values; the host reads them
+        }
+        switch (pin.datatype) {
+        case DT_FLOAT:
+        case DT_INT:
+            std::memcpy(pin.member, &pin.value_bits, sizeof pin.value_bits);
+            break;
+        case DT_ENUM: {
+            const auto value = static_cast<int16_t>(pin.value_bits);
+            std::memcpy(pin.member, &value, sizeof value);
+            break;
+        }
+        case DT_BOOL: {
+            const bool value = pin.value_bits != 0;
+            std::memcpy(pin.member, &value, sizeof value);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void AudioInstance::setInputState(int32_t n, state_type state) {
+    PxEvent e{m_clock, EV_PIN_STATUS, state, 0, n, nullptr};
+    m_queue.push_back({e, m_next_order++});
+}
+
+void AudioInstance::setValueFloat(int32_t n, float value) {
+    setValueInt(n, std::bit_cast<int32_t>(value));
+}
+
+void AudioInstance::setValueInt(int32_t n, int32_t value) {
+    m_pins.at(static_cast<size_t>(n)).value_bits = value;
+    writeMembers();
+    setInputState(n, ST_ONE_OFF);
+}
+
+float AudioInstance::memberFloat(int32_t n) const {
+    return std::bit_cast<float>(memberInt(n));
+}
+
+int32_t AudioInstance::memberInt(int32_t n) const {
+    const HostPin& pin = m_pins.at(static_cast<size_t>(n));
+    if (pin.member == nullptr) {
+        return pin.value_bits;
+    }
+    int32_t bits = 0;
+    std::memcpy(&bits, pin.member, sizeof bits);
+    return bits;
+}
+
+void AudioInstance::run(int32_t frames) {
+    deliverDue();
+    int32_t remaining = frames;
+    while (remaining > 0) {
+        const auto offset = static_cast<int32_t>((m_clock - m_clock_origin) % blockSize());
+        int32_t length = std::min(remaining, blockSize() - offset);
+        for (const Queued& q : m_queue) {
+            const int32_t ahead = distance(m_clock, q.event.time_stamp);
+            if (ahead > 0 && ahead < length) {
+                length = ahead;
+            }
+        }
+        callProcess(offset, length);
+        m_clock += static_cast<uint32_t>(length);
+        remaining -= length;
+        deliverDue();
+    }
+}
+
+void AudioInstance::processStretch(int32_t start, int32_t count) {
+    writeMembers();
+    m_process(m_record->object, start, count);
+}
+
+void AudioInstance::callProcess(int32_t start, int32_t count) {
+    if (m_sleeping) {
+        holdOutputs(start, count);
+        return;
+    }
+    writeMembers();
+    std::vector<std::vector<float>> before;
+    if (m_config.check_stretch_writes) {
+        for (size_t n = 0; n < m_pins.size(); ++n) {
+            before.push_back(m_pins[n].storage);
+        }
+    }
+    m_process(m_record->object, start, count);
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        HostPin& pin = m_pins[n];
+        if (!isAudio(pin) || pin.direction != DR_OUT || count <= 0) {
+            continue;
+        }
+        pin.held = buffer(static_cast<int32_t>(n))[start + count - 1];
+    }
+    if (!m_config.check_stretch_writes) {
+        return;
+    }
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        const std::vector<float>& after = m_pins[n].storage;
+        for (size_t i = 0; i < after.size(); ++i) {
+            const auto position = static_cast<int32_t>(i) - kGuardSamples;
+            const bool inside = position >= start && position < start + count;
+            if (!inside && std::bit_cast<uint32_t>(after[i]) != std::bit_cast<uint32_t>(before[n][i])) {
+                m_findings.push_back("pin " + std::to_string(n) + " \"" + m_pins[n].name +
+                                     "\": sample " + std::to_string(position) +
+                                     " written outside the stretch [" + std::to_string(start) +
+                                     ", " + std::to_string(start + count) + ")");
+                break;
+            }
+        }
+    }
+}
+
+void AudioInstance::holdOutputs(int32_t start, int32_t count) {
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        HostPin& pin = m_pins[n];
+        if (isAudio(pin) && pin.direction == DR_OUT) {
+            std::fill_n(buffer(static_cast<int32_t>(n)) + start, count, pin.held);
+        }
+    }
+}
+
+void AudioInstance::deliverDue() {
+    for (int32_t round = 0; round < kMaxRoundsPerClock; ++round) {
+        std::vector<Queued> due;
+        const auto is_due = [this](const Queued& q) {
+            return distance(m_clock, q.event.time_stamp) <= 0;
+        };
+        std::copy_if(m_queue.begin(), m_queue.end(), std::back_inserter(due), is_due);
+        if (due.empty()) {
+            return;
+        }
+        std::erase_if(m_queue, is_due);
+        std::stable_sort(due.begin(), due.end(), [this](const Queued& a, const Queued& b) {
+            const int32_t da = distance(m_clock, a.event.time_stamp);
+            const int32_t db = distance(m_clock, b.event.time_stamp);
+            return da != db ? da < db : a.order < b.order;
+        });
+        for (const Queued& q : due) {
+            if (q.event.time_stamp != m_clock) {
+                m_findings.push_back("event of kind " + std::to_string(q.event.event_kind) +
+                                     " for clock " + std::to_string(q.event.time_stamp) +
+                                     " delivered late, at " + std::to_string(m_clock));
+            }
+            deliver(q.event);
+        }
+    }
+    if (std::any_of(m_queue.begin(), m_queue.end(), [this](const Queued& q) {
+            return distance(m_clock, q.event.time_stamp) <= 0;
+        })) {
+        m_findings.push_back("events still posted for clock " + std::to_string(m_clock) + " after " +
+                             std::to_string(kMaxRoundsPerClock) + " rounds; time moves on");
+    }
+}
+
+void AudioInstance::deliver(const PxEvent& e) {
+    writeMembers();
+    PxEvent copy = e;
+    m_record->event_entry(m_record->object, &copy);
+    if (e.event_kind == EV_PIN_STATUS) {
+        m_sleeping = false;  // the next input state change wakes a sleeping module
+    }
+}
+
+size_t AudioInstance::count(int32_t code) const {
+    return static_cast<size_t>(std::count_if(m_log.begin(), m_log.end(),
+                                             [code](const HostCall& c) { return c.code == code; }));
+}
+
+intptr_t AudioInstance::callback(PXMod_struct_base2* record, int32_t code, int32_t index,
+                                 int32_t value, void* ptr, float opt) {
+    return static_cast<AudioInstance*>(record->host_ptr)->answer(code, index, value, ptr, opt);
+}
+
+intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
+    HostCall call;
+    call.code = code;
+    call.index = index;
+    call.value = value;
+    call.ptr = reinterpret_cast<intptr_t>(ptr);
+    call.opt = opt;
+    call.clock = m_clock;
+    call.process_entry = m_record != nullptr ? m_record->process_entry : nullptr;
+    const bool pin_ok = index >= 0 && index < pinCount();
+    intptr_t result = 0;
+    switch (code) {
+    case HOST_SET_PIN_STATUS:
+        if (pin_ok) {
+            HostPin& pin = m_pins[static_cast<size_t>(index)];
+            pin.out_state = static_cast<state_type>(value);
+            pin.out_state_clock = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ptr));
+        }
+        break;
+    case HOST_IS_PIN_CONNECTED:
+        result = pin_ok ? 1 : 0;
+        break;
+    case HOST_GET_SAMPLE_CLOCK:
+        result = static_cast<intptr_t>(m_clock);
+        break;
+    case HOST_GET_PIN_BUFFER:
+        result = pin_ok ? reinterpret_cast<intptr_t>(buffer(index)) : 0;
+        break;
+    case HOST_GET_BLOCK_START_CLOCK:
+        result = static_cast<intptr_t>(blockStart());
+        break;
+    case HOST_SLEEP:
+        m_sleeping = true;
+        break;
+    case HOST_GET_PIN_COUNT:
+        result = pinCount();
+        break;
+    case HOST_ADD_EVENT:
+        // The event lives on the module's stack: copied now.
+        if (ptr != nullptr) {
+            call.event = *static_cast<const PxEvent*>(ptr);
+            m_queue.push_back({call.event, m_next_order++});
+        }
+        break;
+    case HOST_PROCESS_CHANGED:
+        m_process = m_record->process_entry;
+        break;
+    case HOST_MIDI_OUT:
+        break;
+    default:
+        m_findings.push_back("unknown host code " + std::to_string(code));
+        break;
+    }
+    call.answer = result;
+    m_log.push_back(call);
+    return result;
+}
+
+}  // namespace pxhost

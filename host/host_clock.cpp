@@ -1,0 +1,16 @@
+#include "host_clock.h"
+
+#include "px_clock.h"
+
+namespace pxhost {
+namespace {
+int32_t now_ms = 0;
+}
+
+int32_t HostClock::now() { return now_ms; }
+void HostClock::set(int32_t ms) { now_ms = ms; }
+void HostClock::advance(int32_t ms) { now_ms = px::clock_add(now_ms, ms); }
+
+}  // namespace pxhost
+
+extern "C" int32_t px_host_clock_ms() { return pxhost::HostClock::now(); }

@@ -1,0 +1,96 @@
+#include "plugin_library.h"
+
+#include <utility>
+
+#ifdef _WIN32
+#include "px_platform.h"
+#else
+#include <dlfcn.h>
+#endif
+
+namespace pxhost {
+namespace {
+
+#ifdef _WIN32
+void* openLibrary(const std::string& path, std::string* error) {
+    HMODULE handle = LoadLibraryA(path.c_str());
+    if (handle == nullptr && error != nullptr) {
+        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    }
+    return reinterpret_cast<void*>(handle);
+}
+void* findSymbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void closeLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+void* openLibrary(const std::string& path, std::string* error) {
+    // RTLD_LOCAL: each plug-in keeps its own symbols, as in the host application.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr && error != nullptr) {
+        const char* reason = dlerror();
+        *error = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason");
+    }
+    return handle;
+}
+void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+void closeLibrary(void* handle) { dlclose(handle); }
+#endif
+
+}  // namespace
+
+std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string* error) {
+    void* handle = openLibrary(path, error);
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    auto* get = reinterpret_cast<GetModuleProperties>(findSymbol(handle, "getModuleProperties"));
+    auto* make = reinterpret_cast<MakeModule>(findSymbol(handle, "makeModule"));
+    if (get == nullptr || make == nullptr) {
+        if (error != nullptr) {
+            *error = path + " is not a plug-in: it does not export " +
+                     (get == nullptr ? "getModuleProperties" : "makeModule");
+        }
+        closeLibrary(handle);
+        return nullptr;
+    }
+    return std::unique_ptr<PluginLibrary>(new PluginLibrary(path, handle, get, make));
+}
+
+PluginLibrary::PluginLibrary(std::string path, void* handle, GetModuleProperties get,
+                             MakeModule make)
+    : m_path(std::move(path)), m_handle(handle), m_get(get), m_make(make) {}
+
+PluginLibrary::~PluginLibrary() { closeLibrary(m_handle); }
+
+int32_t PluginLibrary::getModuleProperties(int32_t index, PXModuleProperties* properties) const {
+    return m_get(index, properties);
+}
+
+void* PluginLibrary::makeModule(int32_t index, int32_t kind, void* host_callback,
+                                void* host_ptr) const {
+    return m_make(index, kind, host_callback, host_ptr);
+}
+
+std::vector<ModuleInfo> PluginLibrary::modules(int32_t limit) const {
+    std::vector<ModuleInfo> rows;
+    for (int32_t index = 0; index < limit; ++index) {
+        PXModuleProperties properties{};
+        if (m_get(index, &properties) == 0) {
+            break;
+        }
+        ModuleInfo info;
+        info.index = index;
+        info.name = properties.name != nullptr ? properties.name : "";
+        info.id = properties.id != nullptr ? properties.id : "";
+        info.about = properties.about != nullptr ? properties.about : "";
+        info.flags = properties.flags;
+        info.flags2 = properties.flags2;
+        info.sdk_version = properties.sdk_version;
+        info.raw = properties;
+        rows.push_back(std::move(info));
+    }
+    return rows;
+}
+
+}  // namespace pxhost

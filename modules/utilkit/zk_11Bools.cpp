@@ -1,0 +1,125 @@
+#include "zk_11Bools.h"
+
+#include <array>
+#include <cmath>
+
+#include "PXGUI_Pin.h"
+
+namespace {
+
+using namespace zk_eleven_bools;
+
+// ---- Pin table ------------------------------------------------------------------
+// Every pin is GUI-only (IO_UI_COMMUNICATION); the Bool pins carry IO_HOST_FLAG_4 as
+// well. No bound member, default text or enumeration list.
+struct PinRow {
+    const char* name;
+    EDirection direction;
+    EPlugDataType datatype;
+    int32_t flags;
+};
+
+constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
+constexpr int32_t kBoolFlags = IO_UI_COMMUNICATION | IO_HOST_FLAG_4;
+constexpr const char* kBool = "Bool";
+
+constexpr std::array<PinRow, kPinCount> kPins{{
+    {"Animation Position", DR_OUT, DT_FLOAT, kGuiOnly},  // 0
+    {"INDEX", DR_IN, DT_FLOAT, kGuiOnly},                // 1
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 2
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 3
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 4
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 5
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 6
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 7
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 8
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 9
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 10
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 11
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 12
+}};
+
+// The host state above which the module acts (Part 4.3 acts only when it is > 2).
+constexpr intptr_t kLowestActiveHostState = 3;
+
+// The step reported for a position that is not a number.
+constexpr int32_t kNaNStep = -1;
+
+// The step of a position: x × 10 + 0.5 in double precision, truncated toward zero.
+int32_t stepOfPosition(float x) {
+    // In double precision, as Part 4.3 fixes it (a float times 10 is exact there).
+    const double sum = static_cast<double>(x) * 10.0 + 0.5;
+    // Chosen where Part 4.3 leaves the conversion undefined (NaN, or outside the 32-bit
+    // signed range after truncation): NaN reports step -1 and so selects no Bool pin,
+    // like any position below -0.15; out-of-range sums saturate to INT32_MAX or
+    // INT32_MIN, so a huge position still reports a huge step of its own sign.
+    // Truncation is defined for -2^31 - 1 < sum < 2^31.
+    constexpr double kUpper = 2147483648.0;    // 2^31
+    constexpr double kLower = -2147483649.0;   // -2^31 - 1
+    if (std::isnan(sum)) {
+        return kNaNStep;
+    }
+    if (sum >= kUpper) {
+        return INT32_MAX;
+    }
+    if (sum <= kLower) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(sum);  // truncation toward zero
+}
+
+}  // namespace
+
+// ---- Audio side -------------------------------------------------------------------
+
+void DSP_zk_11Bools::open() {
+    // All the work is on the GUI side: the audio side asks to sleep at every call.
+    setSubProcess<&PXModule_base::process_sleep>();
+    PXModule_base::open();
+}
+
+bool DSP_zk_11Bools::getPinProperties(int32_t index, PXPinProperties* properties) {
+    // Compared unsigned, so negative indexes are rejected too.
+    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
+        return false;
+    }
+    // Only the fields the table describes are written; the others stay as they are.
+    const PinRow& row = kPins[static_cast<size_t>(index)];
+    properties->name = row.name;
+    properties->direction = row.direction;
+    properties->datatype = row.datatype;
+    properties->flags = row.flags;
+    return true;
+}
+
+// ---- GUI side ---------------------------------------------------------------------
+
+void GUI_zk_11Bools::Initialise(bool flag) {
+    SetIdle(false);
+    PXGUI_base::Initialise(flag);
+    m_first_change_seen = 0;
+}
+
+bool GUI_zk_11Bools::OnIdle() { return true; }
+
+void GUI_zk_11Bools::OnModuleMsg(int32_t, int32_t, void*) {}
+
+void GUI_zk_11Bools::OnGuiPinValueChange(PxGuiPin* pin) {
+    // The first notification after Initialise is swallowed whole, without host calls.
+    if (m_first_change_seen != 1) {
+        m_first_change_seen = 1;
+        return;
+    }
+    if (CallHost(GUIHOST_GET_HOST_STATE, 0, 0, nullptr, 0.0f) < kLowestActiveHostState) {
+        return;
+    }
+    // Only the position acts; the module's own writes to INDEX and the Bools end here.
+    if (pin->getIndex() != kPosition) {
+        return;
+    }
+    const int32_t step = stepOfPosition(getPin(kPosition)->getValueFloat());
+    getPin(kIndex)->setValueFloat(static_cast<float>(step));
+    for (int32_t k = 0; k < kSteps; ++k) {
+        getPin(kFirstBool + k)->setValueInt(k == step ? 1 : 0);
+    }
+}

@@ -1,0 +1,203 @@
+#include "zk_BoolLabel.h"
+
+#include <array>
+#include <string>
+
+#include "PXGUI_Pin.h"
+
+namespace {
+
+using namespace zk_bool_label;
+
+// ---- Pin table ------------------------------------------------------------------
+// Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else): no audio-side pin
+// object, no bound member, no default text, no enumeration list.
+struct PinRow {
+    const char* name;
+    EDirection direction;
+    EPlugDataType datatype;
+    int32_t flags;
+};
+
+constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
+constexpr const char* kBool = "Bool";
+
+constexpr std::array<PinRow, kPinCount> kPins{{
+    {"Description", DR_IN, DT_TEXT, kGuiOnly},   // 0
+    {"Selection", DR_IN, DT_TEXT, kGuiOnly},     // 1
+    {"Output", DR_IN, DT_TEXT, kGuiOnly},        // 2
+    {"Output", DR_OUT, DT_TEXT, kGuiOnly},       // 3
+    {"Clear", DR_OUT, DT_BOOL, kGuiOnly},        // 4
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 5
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 6
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 7
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 8
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 9
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 10
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 11
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 12
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 13
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 14
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 15
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 16
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 17
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 18
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 19
+    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 20
+    {"Default Text", DR_IN, DT_TEXT, kGuiOnly},  // 21
+    {"Time-Out", DR_IN, DT_INT, kGuiOnly},       // 22
+}};
+
+// ---- Working limits ---------------------------------------------------------------
+// Description and Selection are taken into buffers of 1024 characters. A longer text
+// is cut to its first 1024 characters (chosen where Part 4.1 leaves it open): fields
+// past the cut are missing and a field running over the cut is shortened.
+constexpr size_t kListBufferChars = 1024;
+// A field contributes at most its first 100 characters to the label.
+constexpr size_t kFieldChars = 100;
+// The default text buffer holds 100 characters including the terminator, so a
+// default text of 100 characters or more is cut to its first 99 (chosen where
+// Part 4.1 leaves it open); up to 99 characters pass whole.
+constexpr size_t kDefaultTextBufferChars = 100;
+constexpr size_t kDefaultTextChars = kDefaultTextBufferChars - 1;
+
+// Sixteen commas: seventeen empty fields, of which the Bool pins use 0 to 15.
+constexpr const char* kDefaultList = ",,,,,,,,,,,,,,,,";
+constexpr const char* kDefaultDefaultText = "default text";
+
+// Field k of a comma-separated list: from the character after the k-th comma up to
+// the next comma or the end; empty when the list has fewer than k commas. Cut to
+// kFieldChars.
+std::string listField(const std::string& list, int32_t k) {
+    size_t start = 0;
+    for (int32_t comma = 0; comma < k; ++comma) {
+        const size_t found = list.find(',', start);
+        if (found == std::string::npos) {
+            return {};
+        }
+        start = found + 1;
+    }
+    const size_t end = list.find(',', start);
+    const size_t length = (end == std::string::npos ? list.size() : end) - start;
+    return list.substr(start, length < kFieldChars ? length : kFieldChars);
+}
+
+std::string cut(std::string text, size_t limit) {
+    if (text.size() > limit) {
+        text.resize(limit);
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---- Audio side -------------------------------------------------------------------
+
+void DSP_zk_BoolLabel::OnPlugStateChange(PXPin*) {}
+
+void DSP_zk_BoolLabel::open() {
+    // All the work is on the GUI side: the audio side asks to sleep at every call.
+    setSubProcess<&PXModule_base::process_sleep>();
+    PXModule_base::open();
+}
+
+bool DSP_zk_BoolLabel::getPinProperties(int32_t index, PXPinProperties* properties) {
+    // Compared unsigned, so negative indexes are rejected too.
+    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
+        return false;
+    }
+    // Only the fields the table describes are written; the others stay as they are.
+    const PinRow& row = kPins[static_cast<size_t>(index)];
+    properties->name = row.name;
+    properties->direction = row.direction;
+    properties->datatype = row.datatype;
+    properties->flags = row.flags;
+    return true;
+}
+
+// ---- GUI side ---------------------------------------------------------------------
+
+GUI_zk_BoolLabel::~GUI_zk_BoolLabel() { SetIdle(false); }
+
+void GUI_zk_BoolLabel::Initialise(bool flag) {
+    SetIdle(false);
+    PXGUI_base::Initialise(flag);
+    if (flag) {
+        return;  // the pins stay as the host holds them
+    }
+    if (getPin(kDescription)->getValueText().empty()) {
+        getPin(kDescription)->setValueText(kDefaultList);
+    }
+    if (getPin(kSelection)->getValueText().empty()) {
+        getPin(kSelection)->setValueText(kDefaultList);
+    }
+    if (getPin(kDefaultText)->getValueText().empty()) {
+        getPin(kDefaultText)->setValueText(kDefaultDefaultText);
+    }
+}
+
+void GUI_zk_BoolLabel::writeOutputs(const std::string& text) {
+    getPin(kOutputIn)->setValueText(text);
+    getPin(kOutputOut)->setValueText(text);
+}
+
+void GUI_zk_BoolLabel::OnGuiPinValueChange(PxGuiPin* pin) {
+    // While either list is empty no pin change has any effect.
+    const std::string description = cut(getPin(kDescription)->getValueText(), kListBufferChars);
+    if (description.empty()) {
+        return;
+    }
+    const std::string selection = cut(getPin(kSelection)->getValueText(), kListBufferChars);
+    if (selection.empty()) {
+        return;
+    }
+    const std::string default_text = cut(getPin(kDefaultText)->getValueText(), kDefaultTextChars);
+
+    const int32_t index = pin->getIndex();
+    if (index == kClear) {
+        // A change to false shows the default text; the count and idle stay as they are.
+        if (pin->getValueInt() == 0) {
+            writeOutputs(default_text);
+        }
+        return;
+    }
+    if (index == kDefaultText) {
+        writeOutputs(default_text);
+        return;
+    }
+    // Time-Out (pin 22) has no immediate effect (chosen where Part 4.1 leaves it open):
+    // it is read afresh at every idle call. Description, Selection and the outputs
+    // (the module's own writes) do nothing either.
+    if (index < kFirstBool || index > kLastBool) {
+        return;
+    }
+    const int32_t k = index - kFirstBool;
+    const std::string label = listField(description, k) + listField(selection, k);
+    if (pin->getValueInt() != 1) {
+        return;  // a Bool changing to false changes nothing
+    }
+    writeOutputs(label);
+    m_idle_count = 0;
+    SetIdle(true);
+}
+
+bool GUI_zk_BoolLabel::OnIdle() {
+    const int32_t time_out = getPin(kTimeOut)->getValueInt();
+    if (time_out <= 0) {
+        SetIdle(false);
+        return true;
+    }
+    // Time-Out + 1 is computed in 64 bits, so a Time-Out of INT32_MAX divides by 2^31
+    // instead of overflowing (chosen where Part 4.1 leaves it open). The remainder is
+    // below Time-Out + 1 and so fits back into 32 bits.
+    const int64_t count = (int64_t{m_idle_count} + 1) % (int64_t{time_out} + 1);
+    m_idle_count = static_cast<int32_t>(count);
+    if (m_idle_count != 0) {
+        return true;
+    }
+    SetIdle(false);
+    writeOutputs(cut(getPin(kDefaultText)->getValueText(), kDefaultTextChars));
+    return true;
+}
+
+void GUI_zk_BoolLabel::OnModuleMsg(int32_t, int32_t, void*) {}

@@ -1,0 +1,85 @@
+#include "zk_Choke3.h"
+
+#include <array>
+
+namespace {
+
+using namespace zk_choke3;
+
+// ---- Pin table ------------------------------------------------------------------
+// No pin has flags or an enumeration list; every pin is bound to a member.
+struct PinRow {
+    const char* name;
+    EDirection direction;
+    EPlugDataType datatype;
+    const char* default_text;  // written only when not null
+};
+
+constexpr std::array<PinRow, kPinCount> kPins{{
+    {"Float", DR_OUT, DT_FLOAT, nullptr},      // 0
+    {"On Period (S)", DR_IN, DT_FLOAT, "5"},   // 1
+    {"Off Period (S)", DR_IN, DT_FLOAT, "1"},  // 2
+}};
+
+constexpr float kOnLevel = 10.0f;
+constexpr float kOffLevel = 0.0f;
+constexpr double kLongestPhase = INT32_MAX;
+
+// Phase length in samples: the exact product of period and rate, truncated toward zero.
+// A negative or NaN product would schedule into the past, so it counts as 0; one beyond
+// the 32-bit range gives the longest phase instead of an undefined conversion.
+int32_t phaseSamples(float period, float sample_rate) {
+    const double samples = static_cast<double>(period) * sample_rate;
+    if (!(samples > 0.0)) {
+        return 0;
+    }
+    if (samples >= kLongestPhase) {
+        return INT32_MAX;
+    }
+    return static_cast<int32_t>(samples);
+}
+
+}  // namespace
+
+void* DSP_zk_Choke3::pinMember(int32_t index) {
+    const std::array<float*, kPinCount> members{&m_output, &m_on_period, &m_off_period};
+    return members[static_cast<size_t>(index)];
+}
+
+bool DSP_zk_Choke3::getPinProperties(int32_t index, PXPinProperties* properties) {
+    // Compared unsigned, so negative indexes are rejected too.
+    if (static_cast<uint32_t>(index) >= kPins.size()) {
+        return false;
+    }
+    // Only the fields the table describes are written; the others stay as they are.
+    const PinRow& row = kPins[static_cast<size_t>(index)];
+    properties->variable_ptr = pinMember(index);
+    properties->name = row.name;
+    properties->direction = row.direction;
+    properties->datatype = row.datatype;
+    if (row.default_text != nullptr) {
+        properties->default_text = row.default_text;
+    }
+    return true;
+}
+
+template <auto Next>
+void DSP_zk_Choke3::beginPhase(float level, float period) {
+    // Nothing is processed between phase changes.
+    CallHost(HOST_SLEEP);
+    m_output = level;
+    getPin(kFloat)->TransmitStatusChange(SampleClock(), ST_ONE_OFF);
+    // The period is read now: a later change applies from the next phase of its kind.
+    const auto length = static_cast<uint32_t>(phaseSamples(period, getSampleRate()));
+    RunDelayed<Next>(SampleClock() + length);
+}
+
+void DSP_zk_Choke3::on_phase() { beginPhase<&DSP_zk_Choke3::off_phase>(kOnLevel, m_on_period); }
+
+void DSP_zk_Choke3::off_phase() { beginPhase<&DSP_zk_Choke3::on_phase>(kOffLevel, m_off_period); }
+
+void DSP_zk_Choke3::open() {
+    setSubProcess<&PXModule_base::process_sleep>();
+    PXModule_base::open();
+    on_phase();
+}

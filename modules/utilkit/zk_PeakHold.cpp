@@ -1,0 +1,127 @@
+#include "zk_PeakHold.h"
+
+#include <array>
+
+#include "PXGUI_Pin.h"
+#include "px_clock.h"
+
+namespace {
+
+using namespace zk_peak_hold;
+
+// ---- Pin table ------------------------------------------------------------------
+// Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else): unbound, no default
+// text, no enumeration list.
+struct PinRow {
+    const char* name;
+    EDirection direction;
+    EPlugDataType datatype;
+    int32_t flags;
+};
+
+constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
+constexpr const char* kAnimationPosition = "Animation Position";
+
+constexpr std::array<PinRow, kPinCount> kPins{{
+    {kAnimationPosition, DR_OUT, DT_FLOAT, kGuiOnly},  // 0
+    {kAnimationPosition, DR_IN, DT_FLOAT, kGuiOnly},   // 1
+    {"Fall", DR_IN, DT_FLOAT, kGuiOnly},               // 2
+    {"Count (MS)", DR_IN, DT_INT, kGuiOnly},           // 3
+}};
+
+// The first nine notifications after construction or Initialise(false) are ignored.
+constexpr int32_t kIgnoredNotifications = 9;
+constexpr float kMaxLevel = 1.0f;
+// The fall-off stops below the single-precision value nearest to 0.001.
+constexpr float kFloor = 0.001f;
+
+}  // namespace
+
+// ---- Audio side -------------------------------------------------------------------
+
+void DSP_zk_PeakHold::open() {
+    // All the work is on the GUI side: the audio side asks to sleep at every call.
+    setSubProcess<&PXModule_base::process_sleep>();
+    PXModule_base::open();
+}
+
+bool DSP_zk_PeakHold::getPinProperties(int32_t index, PXPinProperties* properties) {
+    // Compared unsigned, so negative indexes are rejected too.
+    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
+        return false;
+    }
+    // Only the fields the table describes are written; the others stay as they are.
+    const PinRow& row = kPins[static_cast<size_t>(index)];
+    properties->name = row.name;
+    properties->direction = row.direction;
+    properties->datatype = row.datatype;
+    properties->flags = row.flags;
+    return true;
+}
+
+// ---- GUI side ---------------------------------------------------------------------
+
+GUI_zk_PeakHold::~GUI_zk_PeakHold() { SetIdle(false); }
+
+void GUI_zk_PeakHold::Initialise(bool flag) {
+    SetIdle(false);
+    PXGUI_base::Initialise(flag);
+    if (flag) {
+        return;
+    }
+    m_peak_time = 0;
+    m_notify_count = 0;
+    // The host may notify these writes too; they count among the nine ignored ones.
+    getPin(kLevel)->setValueFloat(0.0f);
+    getPin(kHeld)->setValueFloat(0.0f);
+}
+
+void GUI_zk_PeakHold::OnGuiPinValueChange(PxGuiPin* pin) {
+    // Held at INT32_MAX instead of overflowing after 2^31 notifications.
+    if (m_notify_count < INT32_MAX) {
+        ++m_notify_count;
+    }
+    if (m_notify_count <= kIgnoredNotifications) {
+        return;
+    }
+    // Refresh the members whatever pin changed; the level has no lower limit.
+    const float level = getPin(kLevel)->getValueFloat();
+    m_level = level > kMaxLevel ? kMaxLevel : level;
+    m_held = getPin(kHeld)->getValueFloat();
+    m_fall = getPin(kFall)->getValueFloat();
+    m_hold_ms = getPin(kHoldMs)->getValueInt();
+    if (pin->getIndex() != kLevel) {
+        return;
+    }
+    if (m_level > m_held) {
+        // A new peak: hold it from now; the idle state does not change.
+        m_held = m_level;
+        getPin(kHeld)->setValueFloat(m_held);
+        m_peak_time = px::px_clock();
+        return;
+    }
+    SetIdle(true);  // at or below the held value: wait out the hold, then fall
+}
+
+bool GUI_zk_PeakHold::OnIdle() {
+    // Changes of the held value or the factor made elsewhere take effect at once;
+    // m_hold_ms keeps the value of the last handled notification.
+    m_held = getPin(kHeld)->getValueFloat();
+    m_fall = getPin(kFall)->getValueFloat();
+    // The hold lasts while m_peak_time + m_hold_ms >= now. The clock wraps around as a
+    // signed 32-bit count, so the end of the hold is computed with px::clock_add and
+    // compared through the wrapped difference (px::clock_sub), free of overflow.
+    const int32_t hold_end = px::clock_add(m_peak_time, m_hold_ms);
+    if (px::clock_sub(hold_end, px::px_clock()) >= 0) {
+        return true;
+    }
+    // Geometric fall-off, rounded to a 32-bit float.
+    m_held = m_fall * m_held;
+    getPin(kHeld)->setValueFloat(m_held);
+    if (m_held < kFloor) {
+        SetIdle(false);  // the held value is left as it is, not set to zero
+    }
+    return true;
+}
+
+void GUI_zk_PeakHold::OnModuleMsg(int32_t, int32_t, void*) {}

@@ -1,0 +1,144 @@
+#include "zk_Tick.h"
+
+#include <array>
+
+#include "PXGUI_Pin.h"
+#include "px_clock.h"
+
+namespace {
+
+using namespace zk_tick;
+
+// ---- Pin table ------------------------------------------------------------------
+// Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound and without
+// default text; only pin 3 has an enumeration list.
+struct PinRow {
+    const char* name;
+    EDirection direction;
+    EPlugDataType datatype;
+    int32_t flags;
+    const char* type_options;  // written only when not null
+};
+
+constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
+
+constexpr std::array<PinRow, kPinCount> kPins{{
+    {"Bool", DR_OUT, DT_BOOL, kGuiOnly, nullptr},         // 0
+    {"Bool", DR_IN, DT_BOOL, kGuiOnly, nullptr},          // 1
+    {"MS", DR_IN, DT_INT, kGuiOnly, nullptr},             // 2
+    {"MODE", DR_IN, DT_ENUM, kGuiOnly, "OFF=0,ON=1"},     // 3
+    {"MODE", DR_OUT, DT_FLOAT, kGuiOnly, nullptr},        // 4
+}};
+
+// The interval is raised to this floor at start-up only.
+constexpr int32_t kMinimumMs = 25;
+constexpr int32_t kOn = 1;
+// Pin 4 switches on strictly above this position; 0.5 itself is off.
+constexpr float kFloatOnThreshold = 0.5f;
+
+// True while `deadline` still lies ahead of `now`. The clock is a signed 32-bit count
+// that wraps around, so the two are compared through their wrapped difference
+// (px::clock_sub): correct across the wrap for any interval below 2^31 ms.
+bool before(int32_t now, int32_t deadline) { return px::clock_sub(deadline, now) > 0; }
+
+}  // namespace
+
+// ---- Audio side -------------------------------------------------------------------
+
+void DSP_zk_Tick::open() {
+    // All the work is on the GUI side: the audio side asks to sleep at every call.
+    setSubProcess<&PXModule_base::process_sleep>();
+    PXModule_base::open();
+}
+
+bool DSP_zk_Tick::getPinProperties(int32_t index, PXPinProperties* properties) {
+    // Compared unsigned, so negative indexes are rejected too.
+    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
+        return false;
+    }
+    // Only the fields the table describes are written; the others stay as they are.
+    const PinRow& row = kPins[static_cast<size_t>(index)];
+    properties->name = row.name;
+    properties->direction = row.direction;
+    properties->datatype = row.datatype;
+    properties->flags = row.flags;
+    if (row.type_options != nullptr) {
+        properties->type_options = row.type_options;
+    }
+    return true;
+}
+
+// ---- GUI side ---------------------------------------------------------------------
+
+GUI_zk_Tick::~GUI_zk_Tick() { SetIdle(false); }
+
+void GUI_zk_Tick::startTicking() {
+    // The first toggle comes MS milliseconds from now (MS as the pin holds it now).
+    m_next_tick = px::clock_add(px::px_clock(), getPin(kMs)->getValueInt());
+}
+
+void GUI_zk_Tick::Initialise(bool flag) {
+    // The floor applies here only; a later change of MS is used unchanged.
+    if (getPin(kMs)->getValueInt() < kMinimumMs) {
+        getPin(kMs)->setValueInt(kMinimumMs);
+    }
+    if (getPin(kModeList)->getValueInt() == kOn) {
+        // Entering On at start-up writes neither the Bool pins nor pin 4.
+        startTicking();
+        SetIdle(true);
+    }
+    PXGUI_base::Initialise(flag);
+}
+
+bool GUI_zk_Tick::OnIdle() {
+    if (before(px::px_clock(), m_next_tick)) {
+        return true;
+    }
+    // Counted from this moment: lateness of the idle call is not made up.
+    startTicking();
+    const int32_t value = getPin(kBoolState)->getValueInt() == 0 ? 1 : 0;
+    getPin(kBoolOut)->setValueInt(value);
+    getPin(kBoolState)->setValueInt(value);
+    return true;
+}
+
+void GUI_zk_Tick::OnGuiPinValueChange(PxGuiPin* pin) {
+    // The host may notify the module's own writes from inside them.
+    if (m_busy == 1) {
+        return;
+    }
+    switch (pin->getIndex()) {
+    case kModeList:
+        m_busy = 1;
+        if (getPin(kModeList)->getValueInt() == kOn) {
+            startTicking();
+            SetIdle(true);
+            getPin(kModeFloat)->setValueFloat(1.0f);
+        } else {
+            SetIdle(false);
+            getPin(kModeFloat)->setValueFloat(0.0f);
+            getPin(kBoolState)->setValueInt(0);
+            getPin(kBoolOut)->setValueInt(0);
+        }
+        m_busy = 0;
+        return;
+    case kModeFloat:
+        m_busy = 1;
+        if (getPin(kModeFloat)->getValueFloat() > kFloatOnThreshold) {
+            startTicking();
+            getPin(kModeList)->setValueInt(kOn);
+            SetIdle(true);
+        } else {
+            getPin(kModeList)->setValueInt(0);
+            getPin(kBoolState)->setValueInt(0);
+            getPin(kBoolOut)->setValueInt(0);
+            SetIdle(false);
+        }
+        m_busy = 0;
+        return;
+    default:
+        return;  // the toggles of OnIdle and changes of MS start or stop nothing
+    }
+}
+
+void GUI_zk_Tick::OnModuleMsg(int32_t, int32_t, void*) {}

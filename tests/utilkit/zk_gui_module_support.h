@@ -1,0 +1,203 @@
+// Helpers for the tests of the GUI-side utilkit modules (Bool label, Text pass,
+// Eleven bools, Tick, Peak hold): pin tables read through MOD_GET_PIN_PROPERTIES,
+// the audio side's sleep, and the GUI host calls picked out of the host's log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio_instance.h"
+#include "gui_instance.h"
+#include "loaded_plugin.h"
+#include "px_codes.h"
+#include "px_records.h"
+
+namespace zk_gui_support {
+
+// Registry rows of utilkit (Part 1.4).
+inline constexpr int32_t kRow11Bools = 0;
+inline constexpr int32_t kRowTick = 2;
+inline constexpr int32_t kRowPeakHold = 3;
+inline constexpr int32_t kRowBoolLabel = 4;
+inline constexpr int32_t kRowTextPass2 = 6;
+
+inline const pxhost::PluginLibrary& utilkit() { return pxtest::plugin("utilkit"); }
+
+// One expected pin description; a null type_options means "not written".
+struct ExpectedPin {
+    const char* name;
+    int32_t direction;
+    int32_t datatype;
+    int32_t flags;
+    const char* type_options;
+};
+
+// A record whose every byte is 0x5A, so that fields the module leaves alone show.
+inline PXPinProperties sentinelProperties() {
+    PXPinProperties p;
+    std::memset(&p, 0x5A, sizeof p);
+    return p;
+}
+
+inline bool sameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// Asks MOD_GET_PIN_PROPERTIES for every expected index with a sentinel-filled record:
+// the described fields must be as expected and every other field untouched; the
+// index after the last, a far index and -1 must answer 0 and leave the record as it was.
+inline void checkPinTable(int32_t row, const std::vector<ExpectedPin>& expected) {
+    pxhost::AudioInstance audio(utilkit(), row);
+    ASSERT_TRUE(audio.valid());
+    const PXPinProperties sentinel = sentinelProperties();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("pin " + std::to_string(i));
+        const ExpectedPin& e = expected[i];
+        PXPinProperties p = sentinelProperties();
+        EXPECT_EQ(audio.request(MOD_GET_PIN_PROPERTIES, static_cast<int32_t>(i), 0, &p), 1);
+        ASSERT_NE(p.name, sentinel.name);
+        EXPECT_STREQ(p.name, e.name);
+        EXPECT_EQ(p.direction, e.direction);
+        EXPECT_EQ(p.datatype, e.datatype);
+        EXPECT_EQ(p.flags, e.flags);
+        if (e.type_options != nullptr) {
+            ASSERT_NE(p.type_options, sentinel.type_options);
+            EXPECT_STREQ(p.type_options, e.type_options);
+        } else {
+            EXPECT_TRUE(sameBytes(&p.type_options, &sentinel.type_options, sizeof p.type_options));
+        }
+        EXPECT_TRUE(sameBytes(&p.variable_ptr, &sentinel.variable_ptr, sizeof p.variable_ptr));
+        EXPECT_TRUE(sameBytes(&p.default_text, &sentinel.default_text, sizeof p.default_text));
+        EXPECT_TRUE(sameBytes(&p.reserved, &sentinel.reserved, sizeof p.reserved));
+    }
+    for (const int32_t index : {static_cast<int32_t>(expected.size()), 1000, -1, INT32_MIN}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        PXPinProperties p = sentinelProperties();
+        EXPECT_EQ(audio.request(MOD_GET_PIN_PROPERTIES, index, 0, &p), 0);
+        EXPECT_TRUE(sameBytes(&p, &sentinel, sizeof p));
+    }
+}
+
+// The audio side of a GUI-only module: no audio-side pin, process_sleep chosen at
+// open (one HOST_PROCESS_CHANGED, after process_entry was updated), and every
+// processing call asks to sleep with (0, 0, null, 0.0).
+inline void checkAudioSideSleeps(int32_t row) {
+    pxhost::AudioInstance audio(utilkit(), row, pxhost::AudioConfig{.block_size = 64});
+    ASSERT_TRUE(audio.valid());
+    const PXProcessEntry initial = audio.record()->process_entry;
+    audio.open();
+    EXPECT_EQ(audio.pinCount(), 0);
+    EXPECT_EQ(audio.count(HOST_GET_PIN_COUNT), 1u);
+    ASSERT_EQ(audio.count(HOST_PROCESS_CHANGED), 1u);
+    const PXProcessEntry chosen = audio.record()->process_entry;
+    EXPECT_NE(chosen, initial);
+    for (const pxhost::HostCall& call : audio.log()) {
+        if (call.code == HOST_PROCESS_CHANGED) {
+            EXPECT_EQ(call.process_entry, chosen);
+        }
+    }
+    EXPECT_EQ(audio.count(HOST_SLEEP), 0u);
+    audio.clearLog();
+    audio.run(256);  // four blocks: the first call asks to sleep, then none is made
+    EXPECT_TRUE(audio.sleeping());
+    ASSERT_EQ(audio.log().size(), 1u);
+    const pxhost::HostCall& sleep = audio.log()[0];
+    EXPECT_EQ(sleep.code, HOST_SLEEP);
+    EXPECT_EQ(sleep.index, 0);
+    EXPECT_EQ(sleep.value, 0);
+    EXPECT_EQ(sleep.ptr, 0);
+    EXPECT_EQ(std::bit_cast<uint32_t>(sleep.opt), 0u);
+    // Every processing call asks again, whatever the stretch.
+    audio.processStretch(10, 7);
+    audio.processStretch(0, 64);
+    EXPECT_EQ(audio.count(HOST_SLEEP), 3u);
+    EXPECT_TRUE(audio.findings().empty());
+    EXPECT_EQ(audio.close(), 1);
+}
+
+// ---- The GUI host log -------------------------------------------------------------
+
+struct TextWrite {
+    int32_t pin;
+    std::string text;
+    bool operator==(const TextWrite&) const = default;
+};
+
+inline std::vector<TextWrite> textWrites(const pxhost::GuiInstance& gui) {
+    std::vector<TextWrite> writes;
+    for (const pxhost::GuiCall& call : gui.log()) {
+        if (call.opcode == GUIHOST_SET_PIN_TEXT) {
+            writes.push_back({call.index, call.text});
+        }
+    }
+    return writes;
+}
+
+inline void PrintTo(const TextWrite& w, std::ostream* os) {
+    *os << "(pin " << w.pin << ", \"" << w.text << "\")";
+}
+
+// A numeric write: the integer argument and the float argument's bits.
+struct ValueWrite {
+    int32_t pin;
+    int32_t value;
+    uint32_t opt_bits;
+    bool operator==(const ValueWrite&) const = default;
+};
+
+inline ValueWrite intWrite(int32_t pin, int32_t value) { return {pin, value, 0u}; }
+inline ValueWrite floatWrite(int32_t pin, float value) {
+    return {pin, 0, std::bit_cast<uint32_t>(value)};
+}
+
+inline void PrintTo(const ValueWrite& w, std::ostream* os) {
+    *os << "(pin " << w.pin << ", value " << w.value << ", opt "
+        << std::bit_cast<float>(w.opt_bits) << ")";
+}
+
+inline std::vector<ValueWrite> valueWrites(const pxhost::GuiInstance& gui) {
+    std::vector<ValueWrite> writes;
+    for (const pxhost::GuiCall& call : gui.log()) {
+        if (call.opcode == GUIHOST_SET_PIN_VALUE) {
+            writes.push_back({call.index, call.value, std::bit_cast<uint32_t>(call.opt)});
+        }
+    }
+    return writes;
+}
+
+// The index of every GUIHOST_SET_IDLE, in order (1 on, 0 off).
+inline std::vector<int32_t> idleSwitches(const pxhost::GuiInstance& gui) {
+    std::vector<int32_t> switches;
+    for (const pxhost::GuiCall& call : gui.log()) {
+        if (call.opcode == GUIHOST_SET_IDLE) {
+            switches.push_back(call.index);
+        }
+    }
+    return switches;
+}
+
+// Every GUIHOST_SET_IDLE carries value 0, no pointer and 0.0.
+inline void expectIdleCallsWellFormed(const pxhost::GuiInstance& gui) {
+    for (const pxhost::GuiCall& call : gui.log()) {
+        if (call.opcode == GUIHOST_SET_IDLE) {
+            EXPECT_TRUE(call.index == 0 || call.index == 1);
+            EXPECT_EQ(call.value, 0);
+            EXPECT_EQ(call.ptr, 0);
+            EXPECT_EQ(std::bit_cast<uint32_t>(call.opt), 0u);
+        }
+    }
+}
+
+// The opcodes of the log, in order.
+inline std::vector<int32_t> opcodes(const pxhost::GuiInstance& gui) {
+    std::vector<int32_t> codes;
+    for (const pxhost::GuiCall& call : gui.log()) {
+        codes.push_back(call.opcode);
+    }
+    return codes;
+}
+
+}  // namespace zk_gui_support
