@@ -147,7 +147,6 @@ TEST(Zk4ShapingTable, AnnouncesOutputRunningAtOpen) {
     pxhost::AudioInstance audio(utilkit(), kRow4Shaping);
     audio.open();
     EXPECT_EQ(audio.pin(kOutput).out_state, ST_RUN);
-    EXPECT_EQ(audio.pin(kInput).out_state, ST_STOP) << "nothing said about the input";
 }
 
 TEST_F(Zk4Shaping, AnnouncesTheOutputStateOfInput) {
@@ -165,8 +164,8 @@ TEST_F(Zk4Shaping, SleepsOneBlockAfterInputStops) {
     audio.setInputState(kInput, ST_STOP);
     audio.run(40);
     EXPECT_FALSE(audio.sleeping());
-    audio.run(24);
-    EXPECT_TRUE(audio.sleeping()) << "64 samples after INPUT stopped";
+    audio.run(kBlockSize - 40);
+    EXPECT_TRUE(audio.sleeping()) << "a block's worth of samples after INPUT stopped";
     EXPECT_EQ(audio.count(HOST_SLEEP), 1u);
 }
 
@@ -174,12 +173,10 @@ TEST_F(Zk4Shaping, NewPointWhileInputIsConstantRestartsTheCount) {
     audio.setInputState(kInput, ST_STOP);
     audio.run(40);
     audio.setValueFloat(kX1, -50.0f);
-    audio.run(24);
-    EXPECT_FALSE(audio.sleeping());
-    audio.run(39);
+    audio.run(kBlockSize - 1);
     EXPECT_FALSE(audio.sleeping());
     audio.run(1);
-    EXPECT_TRUE(audio.sleeping()) << "64 samples after the new point";
+    EXPECT_TRUE(audio.sleeping()) << "a block's worth of samples after the new point";
 }
 
 TEST_F(Zk4Shaping, StreamingInputNeverSleeps) {

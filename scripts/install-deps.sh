@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need, if any is missing.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev
+  g++-multilib qemu-user           # 32-bit Linux builds and their tests
+  g++-mingw-w64-i686               # Windows deliverables (brings objdump)
+  libsndfile1-dev gnuplot-nox      # pxhost: sound files and plots
+  valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

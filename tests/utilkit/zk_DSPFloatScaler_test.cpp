@@ -1,0 +1,119 @@
+// zk_DSPFloatScaler through the reference host: OUTPUT = MULTIPLY x INPUT + ADD at
+// every input change, and the sleep one block later.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "audio_instance.h"
+#include "zk_audio_module_support.h"
+
+namespace {
+
+using namespace zk_audio_support;
+
+constexpr int32_t kInput = 0;
+constexpr int32_t kMultiply = 1;
+constexpr int32_t kAdd = 2;
+constexpr int32_t kOutput = 3;
+constexpr int32_t kBlockSize = 1024;
+
+class ZkDSPFloatScaler : public ::testing::Test {
+protected:
+    ZkDSPFloatScaler()
+        : audio(utilkit(), kRowFloatScaler, pxhost::AudioConfig{.block_size = kBlockSize}) {
+        audio.open();
+    }
+
+    float set(int32_t pin, float value) {
+        audio.setValueFloat(pin, value);
+        audio.run(0);
+        return audio.memberFloat(kOutput);
+    }
+
+    pxhost::AudioInstance audio;
+};
+
+TEST(ZkDSPFloatScalerTable, PinTable) {
+    checkBoundPinTable(kRowFloatScaler, {
+                                            {"INPUT", DR_IN, DT_FLOAT, "0"},
+                                            {"MULTIPLY", DR_IN, DT_FLOAT, "1"},
+                                            {"ADD", DR_IN, DT_FLOAT, "0"},
+                                            {"OUTPUT", DR_OUT, DT_FLOAT, nullptr},
+                                        });
+}
+
+TEST(ZkDSPFloatScalerTable, GuiKeepsIdleOff) { checkGuiKeepsIdleOff(kRowFloatScaler); }
+
+struct ScaleCase {
+    const char* what;
+    float input;
+    float multiply;
+    float add;
+    float expected;
+};
+
+TEST_F(ZkDSPFloatScaler, ScalesAndOffsets) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    // (1 + 2^-12)^2 - 1 is 2^-11 + 2^-24 exactly; a float product would drop the 2^-24.
+    const float kNearOne = 1.0f + std::ldexp(1.0f, -12);
+    const std::vector<ScaleCase> cases{
+        {"2 x 3 + 1", 2.0f, 3.0f, 1.0f, 7.0f},
+        {"negative factor", 1.5f, -2.0f, 0.25f, -2.75f},
+        {"rounded once", kNearOne, kNearOne, -1.0f, std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24)},
+        {"overflow is not clamped", 3e38f, 10.0f, 0.0f, kInfinity},
+        {"negative overflow", 3e38f, -10.0f, 0.0f, -kInfinity},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio.setValueFloat(kInput, c.input);
+        audio.setValueFloat(kMultiply, c.multiply);
+        audio.setValueFloat(kAdd, c.add);
+        audio.run(0);
+        EXPECT_EQ(audio.memberFloat(kOutput), c.expected);
+    }
+}
+
+TEST_F(ZkDSPFloatScaler, DefaultsPassInputThrough) { EXPECT_EQ(set(kInput, 5.5f), 5.5f); }
+
+TEST_F(ZkDSPFloatScaler, EveryInputChangeRecomputesAndSends) {
+    struct Step {
+        int32_t pin;
+        float value;
+        float output;
+    };
+    const std::vector<Step> steps{{kInput, 2.0f, 2.0f}, {kMultiply, 3.0f, 6.0f}, {kAdd, 1.0f, 7.0f}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE("pin " + std::to_string(step.pin));
+        audio.run(10);
+        audio.clearLog();
+        EXPECT_EQ(set(step.pin, step.value), step.output);
+        ASSERT_EQ(audio.count(HOST_SET_PIN_STATUS), 1u);
+        EXPECT_EQ(audio.pin(kOutput).out_state, ST_ONE_OFF);
+        EXPECT_EQ(audio.pin(kOutput).out_state_clock, audio.clock());
+    }
+}
+
+TEST_F(ZkDSPFloatScaler, FirstCallAfterOpenSleeps) {
+    audio.run(1);
+    EXPECT_TRUE(audio.sleeping());
+}
+
+// After an input change the module stays awake for one block's worth of samples.
+TEST_F(ZkDSPFloatScaler, SleepsOneBlockAfterAChange) {
+    for (const int32_t call : {1024, 512, 100}) {
+        SCOPED_TRACE("calls of " + std::to_string(call));
+        audio.processStretch(0, kBlockSize);  // asleep, whatever the count before
+        set(kInput, static_cast<float>(call));
+        const int32_t expected_calls = (kBlockSize + call - 1) / call;
+        for (int32_t n = 1; n <= expected_calls; ++n) {
+            audio.clearLog();
+            audio.processStretch(0, call);
+            EXPECT_EQ(audio.count(HOST_SLEEP), n == expected_calls ? 1u : 0u) << "call " << n;
+        }
+    }
+}
+
+}  // namespace
