@@ -227,6 +227,33 @@ int32_t AudioInstance::memberInt(int32_t n) const {
     return bits;
 }
 
+int32_t AudioInstance::memberValue(int32_t n) const {
+    const HostPin& pin = m_pins.at(static_cast<size_t>(n));
+    if (pin.member == nullptr) {
+        return pin.value_bits;
+    }
+    switch (pin.datatype) {
+    case DT_BOOL: {
+        bool value = false;
+        std::memcpy(&value, pin.member, sizeof value);
+        return value ? 1 : 0;
+    }
+    case DT_ENUM: {
+        int16_t value = 0;
+        std::memcpy(&value, pin.member, sizeof value);
+        return value;
+    }
+    case DT_FLOAT:
+    case DT_INT: {
+        int32_t bits = 0;
+        std::memcpy(&bits, pin.member, sizeof bits);
+        return bits;
+    }
+    default:
+        return 0;
+    }
+}
+
 void AudioInstance::run(int32_t frames) {
     deliverDue();
     int32_t remaining = frames;
@@ -368,6 +395,9 @@ intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void*
             HostPin& pin = m_pins[static_cast<size_t>(index)];
             pin.out_state = static_cast<state_type>(value);
             pin.out_state_clock = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ptr));
+            if (pin.member != nullptr && !isAudio(pin)) {
+                call.member_bits = memberValue(index);
+            }
         }
         break;
     case HOST_IS_PIN_CONNECTED:

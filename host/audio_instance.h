@@ -38,6 +38,9 @@ struct HostCall {
     uint32_t clock = 0;     // sample clock when the call was made
     PXProcessEntry process_entry = nullptr;  // the record's routine at the time of the call
     PxEvent event{};        // copy of the event for HOST_ADD_EVENT
+    // HOST_SET_PIN_STATUS of a bound value pin: its member's value at the call, in the
+    // representation of AudioInstance::memberValue.
+    int32_t member_bits = 0;
     intptr_t answer = 0;
 };
 
@@ -93,6 +96,9 @@ public:
     void setValueInt(int32_t n, int32_t value);
     float memberFloat(int32_t n) const;
     int32_t memberInt(int32_t n) const;
+    // A value pin's bound member read in its type's width (bool 0 or 1, enum widened,
+    // float bits); the host's value for an unbound pin.
+    int32_t memberValue(int32_t n) const;
 
     // ---- Time -------------------------------------------------------------------
     // Advances the sample clock by `frames`, delivering due events and calling the

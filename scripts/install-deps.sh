@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev
   g++-multilib qemu-user           # 32-bit Linux builds and their tests
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
-  libsndfile1-dev gnuplot-nox      # pxhost: sound files and plots
+  libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
 )
 

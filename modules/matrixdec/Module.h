@@ -5,19 +5,20 @@
 #include <cstdint>
 
 #include "MatrixModule.h"
+#include "MidSideKernels.h"
+#include "MidSideOps.h"
 
 struct MidSideDecode {
     static constexpr std::array<const char*, 4> kPinNames{"Mid", "Side", "Left", "Right"};
 
     static void process(const float* mid, const float* side, float* left, float* right,
                         int32_t count) {
-        for (int32_t p = 0; p < count; ++p) {
-            const float a = mid[p];
-            const float b = side[p];
-            left[p] = a + b;
-            right[p] = a - b;
-        }
+        kKernel(mid, side, left, right, count);
     }
+
+private:
+    // Chosen once, when the library loads.
+    static inline const midside::Kernel kKernel = midside::widestKernel<midside::DecodeOp>();
 };
 
 class Module final : public MatrixModule<MidSideDecode> {

@@ -2,26 +2,23 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "MatrixModule.h"
+#include "MidSideKernels.h"
+#include "MidSideOps.h"
 
 struct MidSideEncode {
     static constexpr std::array<const char*, 4> kPinNames{"Left", "Right", "Mid", "Side"};
-    // Not 0.5: the float with bits 0x3F005835.
-    static constexpr float kMidGain = std::bit_cast<float>(0x3F005835u);
 
     static void process(const float* left, const float* right, float* mid, float* side,
                         int32_t count) {
-        for (int32_t p = 0; p < count; ++p) {
-            const float a = left[p];
-            const float b = right[p];
-            const float sum = a + b;  // rounded to float before the gain
-            mid[p] = sum * kMidGain;
-            side[p] = a - b;
-        }
+        kKernel(left, right, mid, side, count);
     }
+
+private:
+    // Chosen once, when the library loads.
+    static inline const midside::Kernel kKernel = midside::widestKernel<midside::EncodeOp>();
 };
 
 class Module final : public MatrixModule<MidSideEncode> {

@@ -39,7 +39,7 @@ constexpr std::array<PinRow, kPinCount> kPins{{
     {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 12
 }};
 
-// The host state above which the module acts (Part 4.3 acts only when it is > 2).
+// The host state above which the module acts (it acts only when the answer is > 2).
 constexpr intptr_t kLowestActiveHostState = 3;
 
 // The step reported for a position that is not a number.
@@ -47,15 +47,15 @@ constexpr int32_t kNaNStep = -1;
 
 // The step of a position: x × 10 + 0.5 in double precision, truncated toward zero.
 int32_t stepOfPosition(float x) {
-    // In double precision, as Part 4.3 fixes it (a float times 10 is exact there).
+    // In double precision: a float times 10 plus 0.5 is exact there.
     const double sum = static_cast<double>(x) * 10.0 + 0.5;
-    // Chosen where Part 4.3 leaves the conversion undefined (NaN, or outside the 32-bit
+    // Where the conversion would have no defined result (NaN, or outside the 32-bit
     // signed range after truncation): NaN reports step -1 and so selects no Bool pin,
     // like any position below -0.15; out-of-range sums saturate to INT32_MAX or
     // INT32_MIN, so a huge position still reports a huge step of its own sign.
     // Truncation is defined for -2^31 - 1 < sum < 2^31.
-    constexpr double kUpper = 2147483648.0;    // 2^31
-    constexpr double kLower = -2147483649.0;   // -2^31 - 1
+    constexpr double kUpper = 2147483648.0;   // 2^31
+    constexpr double kLower = -2147483649.0;  // -2^31 - 1
     if (std::isnan(sum)) {
         return kNaNStep;
     }

@@ -1,4 +1,4 @@
-// zk_11Bools (Part 4.3): turns a position (nominally 0.0 to 1.0) into a one-of-eleven
+// zk_11Bools: turns a position (nominally 0.0 to 1.0) into a one-of-eleven
 // choice: the step n = round-to-tenths of the position goes to INDEX as a float, and
 // Bool pin 2 + n becomes true while the other ten become false.
 // All the work is on the GUI side; the audio side sleeps.
@@ -11,9 +11,9 @@
 
 namespace zk_eleven_bools {
 enum Pin : int32_t {
-    kPosition = 0,  // "Animation Position"
-    kIndex = 1,     // "INDEX", the step as a float
-    kFirstBool = 2, // pins 2 to 12: "Bool" k = pin - 2 is true for step k
+    kPosition = 0,   // "Animation Position"
+    kIndex = 1,      // "INDEX", the step as a float
+    kFirstBool = 2,  // pins 2 to 12: "Bool" k = pin - 2 is true for step k
     kLastBool = 12,
     kPinCount = 13,
 };
@@ -35,8 +35,9 @@ public:
     ~GUI_zk_11Bools() override = default;  // sends nothing to the host
 
     void Initialise(bool flag) override;
-    bool OnIdle() override;  // true; never requested
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;  // does nothing
+    bool OnIdle() override;  // answers true; never requested
+    // Does nothing.
+    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

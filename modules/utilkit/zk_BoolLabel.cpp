@@ -50,14 +50,14 @@ constexpr std::array<PinRow, kPinCount> kPins{{
 
 // ---- Working limits ---------------------------------------------------------------
 // Description and Selection are taken into buffers of 1024 characters. A longer text
-// is cut to its first 1024 characters (chosen where Part 4.1 leaves it open): fields
-// past the cut are missing and a field running over the cut is shortened.
+// is cut to its first 1024 characters: fields past the cut are missing and a field
+// running over the cut is shortened.
 constexpr size_t kListBufferChars = 1024;
 // A field contributes at most its first 100 characters to the label.
 constexpr size_t kFieldChars = 100;
 // The default text buffer holds 100 characters including the terminator, so a
-// default text of 100 characters or more is cut to its first 99 (chosen where
-// Part 4.1 leaves it open); up to 99 characters pass whole.
+// default text of 100 characters or more is cut to its first 99; up to 99 characters
+// pass whole.
 constexpr size_t kDefaultTextBufferChars = 100;
 constexpr size_t kDefaultTextChars = kDefaultTextBufferChars - 1;
 
@@ -165,7 +165,7 @@ void GUI_zk_BoolLabel::OnGuiPinValueChange(PxGuiPin* pin) {
         writeOutputs(default_text);
         return;
     }
-    // Time-Out (pin 22) has no immediate effect (chosen where Part 4.1 leaves it open):
+    // Time-Out (pin 22) has no immediate effect (our choice):
     // it is read afresh at every idle call. Description, Selection and the outputs
     // (the module's own writes) do nothing either.
     if (index < kFirstBool || index > kLastBool) {
@@ -188,7 +188,7 @@ bool GUI_zk_BoolLabel::OnIdle() {
         return true;
     }
     // Time-Out + 1 is computed in 64 bits, so a Time-Out of INT32_MAX divides by 2^31
-    // instead of overflowing (chosen where Part 4.1 leaves it open). The remainder is
+    // instead of overflowing (our choice). The remainder is
     // below Time-Out + 1 and so fits back into 32 bits.
     const int64_t count = (int64_t{m_idle_count} + 1) % (int64_t{time_out} + 1);
     m_idle_count = static_cast<int32_t>(count);

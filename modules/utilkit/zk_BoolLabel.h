@@ -1,4 +1,4 @@
-// zk_BoolLabel (Part 4.1): sixteen boolean panel values choose one text label.
+// zk_BoolLabel: sixteen boolean panel values choose one text label.
 //
 // Each "Bool" pin owns one field of the comma-separated lists "Description" and
 // "Selection"; a Bool changing to 1 shows both fields, joined, on the two "Output"
@@ -45,8 +45,9 @@ public:
     ~GUI_zk_BoolLabel() override;  // switches idle off
 
     void Initialise(bool flag) override;
-    bool OnIdle() override;  // always true
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;  // does nothing
+    bool OnIdle() override;  // answers true
+    // Does nothing.
+    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

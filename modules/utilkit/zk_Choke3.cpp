@@ -23,18 +23,19 @@ constexpr std::array<PinRow, kPinCount> kPins{{
 
 constexpr float kOnLevel = 10.0f;
 constexpr float kOffLevel = 0.0f;
-constexpr double kLongestPhase = INT32_MAX;
+constexpr int32_t kLongestPhase = INT32_MAX;
 
 // Phase length in samples: the exact product of period and rate, truncated toward zero.
-// A negative or NaN product would schedule into the past, so it counts as 0; one beyond
-// the 32-bit range gives the longest phase instead of an undefined conversion.
+// A negative product would schedule into the past and a NaN one has no length: both
+// count as 0. One beyond the 32-bit range gives the longest phase rather than an
+// undefined conversion.
 int32_t phaseSamples(float period, float sample_rate) {
     const double samples = static_cast<double>(period) * sample_rate;
     if (!(samples > 0.0)) {
         return 0;
     }
     if (samples >= kLongestPhase) {
-        return INT32_MAX;
+        return kLongestPhase;
     }
     return static_cast<int32_t>(samples);
 }

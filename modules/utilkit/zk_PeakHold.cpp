@@ -108,11 +108,13 @@ bool GUI_zk_PeakHold::OnIdle() {
     // m_hold_ms keeps the value of the last handled notification.
     m_held = getPin(kHeld)->getValueFloat();
     m_fall = getPin(kFall)->getValueFloat();
-    // The hold lasts while m_peak_time + m_hold_ms >= now. The clock wraps around as a
-    // signed 32-bit count, so the end of the hold is computed with px::clock_add and
-    // compared through the wrapped difference (px::clock_sub), free of overflow.
-    const int32_t hold_end = px::clock_add(m_peak_time, m_hold_ms);
-    if (px::clock_sub(hold_end, px::px_clock()) >= 0) {
+    // The hold lasts while m_peak_time + m_hold_ms >= now, that is while the time
+    // since the peak is at most m_hold_ms. The clock wraps around as a signed 32-bit
+    // count, so the time since the peak is taken as the wrapped difference
+    // (px::clock_sub) and compared with m_hold_ms as a signed duration: free of
+    // overflow, right across the wrap, for any hold time (a negative one is over at
+    // once, INT32_MAX is not cut short).
+    if (px::clock_sub(px::px_clock(), m_peak_time) <= m_hold_ms) {
         return true;
     }
     // Geometric fall-off, rounded to a 32-bit float.

@@ -1,4 +1,4 @@
-// zk_PeakHold (Part 4.6): follows the peaks of a panel level. The held value (pin 1)
+// zk_PeakHold: follows the peaks of a panel level. The held value (pin 1)
 // jumps up to every new peak of the level (pin 0, limited to 1.0), stays there for
 // "Count (MS)" milliseconds (runtime clock) after the last peak, then falls by the
 // factor "Fall" at every idle call until it is below 0.001.
@@ -35,15 +35,16 @@ public:
     ~GUI_zk_PeakHold() override;  // switches idle off
 
     void Initialise(bool flag) override;
-    bool OnIdle() override;  // always true
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;  // does nothing
+    bool OnIdle() override;  // answers true
+    // Does nothing.
+    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:
-    float m_level = 0.0f;   // level read from pin 0, at most 1.0
-    float m_held = 0.0f;    // held value, as last read from or written to pin 1
-    float m_fall = 0.0f;    // fall factor, as last read from pin 2
-    int32_t m_hold_ms = 0;  // hold time, as last read from pin 3
+    float m_level = 0.0f;        // level read from pin 0, at most 1.0
+    float m_held = 0.0f;         // held value, as last read from or written to pin 1
+    float m_fall = 0.0f;         // fall factor, as last read from pin 2
+    int32_t m_hold_ms = 0;       // hold time, as last read from pin 3
     int32_t m_peak_time = 0;     // clock milliseconds of the last peak
     int32_t m_notify_count = 0;  // notifications since construction or Initialise(false)
 };

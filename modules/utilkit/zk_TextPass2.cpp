@@ -23,16 +23,16 @@ struct PinRow {
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 
 constexpr std::array<PinRow, kPinCount> kPins{{
-    {"INPUT", DR_IN, DT_TEXT, kGuiOnly, nullptr},                                // 0
-    {"OUTPUT", DR_OUT, DT_TEXT, kGuiOnly, nullptr},                              // 1
-    {"MODE", DR_IN, DT_ENUM, kGuiOnly, "Left 2 Right=0,Right 2 Left=1"},         // 2
-    {"TIMEOUT", DR_IN, DT_INT, kGuiOnly, nullptr},                               // 3
-    {"DEF TEXT", DR_IN, DT_TEXT, kGuiOnly, nullptr},                             // 4
+    {"INPUT", DR_IN, DT_TEXT, kGuiOnly, nullptr},                         // 0
+    {"OUTPUT", DR_OUT, DT_TEXT, kGuiOnly, nullptr},                       // 1
+    {"MODE", DR_IN, DT_ENUM, kGuiOnly, "Left 2 Right=0,Right 2 Left=1"},  // 2
+    {"TIMEOUT", DR_IN, DT_INT, kGuiOnly, nullptr},                        // 3
+    {"DEF TEXT", DR_IN, DT_TEXT, kGuiOnly, nullptr},                      // 4
 }};
 
 // The default text is taken into a zero-filled 256-byte buffer at the time-out, so
 // it takes effect with at most 255 characters. A longer DEF TEXT is cut to its first
-// 255 characters (chosen where Part 4.2 leaves it open).
+// 255 characters (our choice).
 constexpr size_t kDefTextBufferChars = 256;
 constexpr size_t kDefTextChars = kDefTextBufferChars - 1;
 

@@ -1,4 +1,4 @@
-// zk_TextPass2 (Part 4.2): relays a text between two panel text pins and falls back
+// zk_TextPass2: relays a text between two panel text pins and falls back
 // to a default text after a time-out counted in idle calls.
 //
 // MODE "Left 2 Right" (0) copies each new INPUT text to OUTPUT, "Right 2 Left" (1)
@@ -42,8 +42,9 @@ public:
     ~GUI_zk_TextPass2() override;  // switches idle off
 
     void Initialise(bool flag) override;
-    bool OnIdle() override;  // always true
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;  // does nothing
+    bool OnIdle() override;  // answers true
+    // Does nothing.
+    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

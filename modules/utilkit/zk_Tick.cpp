@@ -23,11 +23,11 @@ struct PinRow {
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 
 constexpr std::array<PinRow, kPinCount> kPins{{
-    {"Bool", DR_OUT, DT_BOOL, kGuiOnly, nullptr},         // 0
-    {"Bool", DR_IN, DT_BOOL, kGuiOnly, nullptr},          // 1
-    {"MS", DR_IN, DT_INT, kGuiOnly, nullptr},             // 2
-    {"MODE", DR_IN, DT_ENUM, kGuiOnly, "OFF=0,ON=1"},     // 3
-    {"MODE", DR_OUT, DT_FLOAT, kGuiOnly, nullptr},        // 4
+    {"Bool", DR_OUT, DT_BOOL, kGuiOnly, nullptr},      // 0
+    {"Bool", DR_IN, DT_BOOL, kGuiOnly, nullptr},       // 1
+    {"MS", DR_IN, DT_INT, kGuiOnly, nullptr},          // 2
+    {"MODE", DR_IN, DT_ENUM, kGuiOnly, "OFF=0,ON=1"},  // 3
+    {"MODE", DR_OUT, DT_FLOAT, kGuiOnly, nullptr},     // 4
 }};
 
 // The interval is raised to this floor at start-up only.
@@ -38,7 +38,8 @@ constexpr float kFloatOnThreshold = 0.5f;
 
 // True while `deadline` still lies ahead of `now`. The clock is a signed 32-bit count
 // that wraps around, so the two are compared through their wrapped difference
-// (px::clock_sub): correct across the wrap for any interval below 2^31 ms.
+// (px::clock_sub) rather than directly: correct across the wrap for any interval
+// below 2^31 ms.
 bool before(int32_t now, int32_t deadline) { return px::clock_sub(deadline, now) > 0; }
 
 }  // namespace
@@ -73,8 +74,15 @@ bool DSP_zk_Tick::getPinProperties(int32_t index, PXPinProperties* properties) {
 GUI_zk_Tick::~GUI_zk_Tick() { SetIdle(false); }
 
 void GUI_zk_Tick::startTicking() {
-    // The first toggle comes MS milliseconds from now (MS as the pin holds it now).
-    m_next_tick = px::clock_add(px::px_clock(), getPin(kMs)->getValueInt());
+    // The next toggle comes MS milliseconds from now (MS as the pin holds it now).
+    const int32_t now = px::px_clock();
+    const int32_t ms = getPin(kMs)->getValueInt();
+    // A negative MS makes the toggle due at once, as clock() + MS in the past does on
+    // a clock that has not wrapped. It is taken as 0 here (the deadline is now): with
+    // the wrapped comparison a very negative MS such as INT32_MIN would otherwise read
+    // as a deadline about 2^31 ms ahead. The observable rule holds: with
+    // MS at 0 or below, every idle call toggles.
+    m_next_tick = px::clock_add(now, ms > 0 ? ms : 0);
 }
 
 void GUI_zk_Tick::Initialise(bool flag) {

@@ -1,4 +1,4 @@
-// zk_Tick (Part 4.5): a blinker for control panels. While on, it inverts a boolean
+// zk_Tick: a blinker for control panels. While on, it inverts a boolean
 // every MS milliseconds (runtime clock) and writes it to both "Bool" pins; off, it
 // drives both to false. MODE as a list (pin 3, "OFF=0,ON=1") and MODE as a position
 // (pin 4, 0.0 or 1.0) switch it and are kept in step.
@@ -36,8 +36,9 @@ public:
     ~GUI_zk_Tick() override;  // switches idle off
 
     void Initialise(bool flag) override;
-    bool OnIdle() override;  // always true
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;  // does nothing
+    bool OnIdle() override;  // answers true
+    // Does nothing.
+    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

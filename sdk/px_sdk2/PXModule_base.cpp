@@ -204,10 +204,11 @@ void PXModule_base::HandleEvent(PxEvent* e) {
 
 void PXModule_base::deliverPinStatus(const PxEvent& e) {
     // A pin number outside the pin array (or an event before any pins exist) would
-    // read and write out of bounds; it is ignored.
+    // read and write out of bounds, and a pin left unbound has no module to tell:
+    // such events are ignored.
     const bool in_range = e.data >= 0 && e.data < m_pin_count;
     PX_CHECK(kSource, in_range, "e->data < pin count");
-    if (in_range) {
+    if (in_range && m_pins[e.data].getModule() != nullptr) {
         m_pins[e.data].OnStatusUpdate(static_cast<state_type>(e.value1));
     }
 }

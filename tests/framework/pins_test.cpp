@@ -101,6 +101,11 @@ TEST(Pins, RepeatableEarlierPinRepeatsNothing) {
     host.open();
     // Only the unbound In pin asks for its buffer; pins 3 and 4 stay unbound.
     EXPECT_EQ(buffersAsked(host), (std::vector<int32_t>{0}));
+    // A state change for an unbound pin has no module to reach: ignored.
+    host.clearLog();
+    host.setInputState(4, ST_RUN);
+    host.run(0);
+    EXPECT_EQ(host.count(probe::kReportPlugState), 0u);
 }
 
 TEST(Pins, GuiAndDspPinGetsAnAudioSidePin) {

@@ -1,4 +1,4 @@
-// zk_11Bools (Part 4.3) through the reference host.
+// zk_11Bools through the reference host.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -134,9 +134,9 @@ TEST_F(ZkElevenBools, RoundingCases) {
         float x;
         int32_t step;
     } cases[] = {
-        {0.36f, 4}, {0.35f, 3}, {0.05f, 1}, {0.95f, 9}, {1.05f, 10},
-        {-0.1f, 0}, {-0.2f, -1}, {1.2f, 12}, {0.04f, 0}, {0.15f, 2},
-        {-0.14f, 0}, {-0.15f, -1}, {0.5f, 5}, {0.45f, 4},  // 0.45f lies just below 0.45
+        {0.36f, 4},  {0.35f, 3},   {0.05f, 1}, {0.95f, 9}, {1.05f, 10},
+        {-0.1f, 0},  {-0.2f, -1},  {1.2f, 12}, {0.04f, 0}, {0.15f, 2},
+        {-0.14f, 0}, {-0.15f, -1}, {0.5f, 5},  {0.45f, 4},  // 0.45f lies just below 0.45
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -156,7 +156,7 @@ TEST_F(ZkElevenBools, OutOfRangeStepSetsAllBoolsFalse) {
     EXPECT_EQ(gui->getFloat(kIndex), 12.0f);
 }
 
-// Chosen where Part 4.3 leaves the conversion undefined: NaN gives step -1, sums at or
+// Our choice where the conversion has no defined result: NaN gives step -1, sums at or
 // above 2^31 give INT32_MAX and sums at or below -2^31 - 1 give INT32_MIN.
 TEST_F(ZkElevenBools, UndefinedConversionsGiveFixedSteps) {
     armed();
@@ -174,10 +174,10 @@ TEST_F(ZkElevenBools, UndefinedConversionsGiveFixedSteps) {
     EXPECT_EQ(positionTo(3.0e9f), writesFor(INT32_MAX));
     EXPECT_EQ(positionTo(-3.0e9f), writesFor(INT32_MIN));
     // Around the edges (floats there are 16 apart): the last ones still converted.
-    EXPECT_EQ(positionTo(214748352.0f), writesFor(2147483520));     // sum 2147483520.5
-    EXPECT_EQ(positionTo(214748368.0f), writesFor(INT32_MAX));      // sum 2147483680.5
-    EXPECT_EQ(positionTo(-214748352.0f), writesFor(-2147483519));   // sum -2147483519.5
-    EXPECT_EQ(positionTo(-214748368.0f), writesFor(INT32_MIN));     // sum -2147483679.5
+    EXPECT_EQ(positionTo(214748352.0f), writesFor(2147483520));    // sum 2147483520.5
+    EXPECT_EQ(positionTo(214748368.0f), writesFor(INT32_MAX));     // sum 2147483680.5
+    EXPECT_EQ(positionTo(-214748352.0f), writesFor(-2147483519));  // sum -2147483519.5
+    EXPECT_EQ(positionTo(-214748368.0f), writesFor(INT32_MIN));    // sum -2147483679.5
 }
 
 TEST_F(ZkElevenBools, NotificationForOtherPinsWritesNothing) {

@@ -2,8 +2,8 @@
 // on INPUT's stream state and the count-down to sleep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,12 @@ constexpr int32_t kY1 = 7;
 constexpr int32_t kPointCount = 5;
 constexpr int32_t kBlockSize = 64;
 
+pxhost::AudioConfig withBlockSize(int32_t block_size) {
+    pxhost::AudioConfig config;
+    config.block_size = block_size;
+    return config;
+}
+
 struct Curve {
     std::array<float, kPointCount> x;
     std::array<float, kPointCount> y;
@@ -29,7 +35,7 @@ struct Curve {
 // A module whose INPUT streams, so that every processing call shapes.
 class Zk4Shaping : public ::testing::Test {
 protected:
-    Zk4Shaping() : audio(utilkit(), kRow4Shaping, pxhost::AudioConfig{.block_size = kBlockSize}) {
+    Zk4Shaping() : audio(utilkit(), kRow4Shaping, withBlockSize(kBlockSize)) {
         audio.open();
         audio.setInputState(kInput, ST_RUN);
         audio.run(0);

@@ -1,4 +1,4 @@
-// zk_BoolLabel (Part 4.1) through the reference host.
+// zk_BoolLabel through the reference host.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -298,7 +298,7 @@ TEST_F(ZkBoolLabel, FieldContributesAtMostOneHundredCharacters) {
     EXPECT_EQ(textWrites(*gui), outputs("b" + std::string(100, 't')));
 }
 
-// Chosen where Part 4.1 leaves it open: Description and Selection are cut to their
+// Our choice: Description and Selection are cut to their
 // first 1024 characters, like the module's 1024-character buffers.
 TEST_F(ZkBoolLabel, ListsAreCutTo1024Characters) {
     // Comma at 1022, field 1 starts at 1023: only its first character is kept.
@@ -320,7 +320,7 @@ TEST_F(ZkBoolLabel, ListsAreCutTo1024Characters) {
     EXPECT_EQ(textWrites(*gui), outputs("qXY"));
 }
 
-// Chosen where Part 4.1 leaves it open: a default text of 100 characters or more is
+// Our choice: a default text of 100 characters or more is
 // cut to 99, as by the 100-character buffer that holds the terminator.
 TEST_F(ZkBoolLabel, DefaultTextIsCutTo99Characters) {
     const std::string d99(99, 'k');
@@ -339,9 +339,9 @@ TEST_F(ZkBoolLabel, DefaultTextIsCutTo99Characters) {
     select(kFirstBool);
     gui->idleFor(10);
     EXPECT_EQ(textWrites(*gui), (std::vector<TextWrite>{{kOutputIn, "A:on"},
-                                                         {kOutputOut, "A:on"},
-                                                         {kOutputIn, std::string(99, 'w')},
-                                                         {kOutputOut, std::string(99, 'w')}}));
+                                                        {kOutputOut, "A:on"},
+                                                        {kOutputIn, std::string(99, 'w')},
+                                                        {kOutputOut, std::string(99, 'w')}}));
 }
 
 TEST_F(ZkBoolLabel, TimeOutChangedWhileCounting) {
@@ -362,7 +362,7 @@ TEST_F(ZkBoolLabel, TimeOutChangedWhileCounting) {
     EXPECT_FALSE(gui->idleOn());
 }
 
-// Chosen where Part 4.1 leaves it open: Time-Out + 1 is computed in 64 bits, so a
+// Our choice: Time-Out + 1 is computed in 64 bits, so a
 // Time-Out of INT32_MAX counts without overflow.
 TEST_F(ZkBoolLabel, TimeOutOfInt32MaxDoesNotOverflow) {
     make("A:,B:,", "on,off,", "dflt", INT32_MAX);

@@ -2,8 +2,7 @@
 // delayed calls while the module sleeps.
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,7 +23,10 @@ constexpr float kOff = 0.0f;
 constexpr uint32_t kStart = 1000;
 
 pxhost::AudioConfig atRate(float sample_rate) {
-    return pxhost::AudioConfig{.sample_rate = sample_rate, .start_clock = kStart};
+    pxhost::AudioConfig config;
+    config.sample_rate = sample_rate;
+    config.start_clock = kStart;
+    return config;
 }
 
 // The time stamps of the delayed calls the module posted, in order.
@@ -140,8 +142,7 @@ TEST(ZkChoke3, ZeroPhasesFollowAtTheSameClock) {
     // phase has no sample, so the off phase after it starts at the same clock.
     audio.run(264600);
     const uint32_t on_at = kStart + 264600;
-    EXPECT_EQ(posted(audio),
-              (std::vector<uint32_t>{kStart + 220500, on_at, on_at, on_at + 44100}));
+    EXPECT_EQ(posted(audio), (std::vector<uint32_t>{kStart + 220500, on_at, on_at, on_at + 44100}));
     EXPECT_EQ(audio.memberFloat(kFloat), kOff);
     EXPECT_EQ(audio.pin(kFloat).out_state_clock, on_at);
 }

@@ -20,10 +20,15 @@ constexpr int32_t kAdd = 2;
 constexpr int32_t kOutput = 3;
 constexpr int32_t kBlockSize = 1024;
 
+pxhost::AudioConfig withBlockSize(int32_t block_size) {
+    pxhost::AudioConfig config;
+    config.block_size = block_size;
+    return config;
+}
+
 class ZkDSPFloatScaler : public ::testing::Test {
 protected:
-    ZkDSPFloatScaler()
-        : audio(utilkit(), kRowFloatScaler, pxhost::AudioConfig{.block_size = kBlockSize}) {
+    ZkDSPFloatScaler() : audio(utilkit(), kRowFloatScaler, withBlockSize(kBlockSize)) {
         audio.open();
     }
 
@@ -84,7 +89,8 @@ TEST_F(ZkDSPFloatScaler, EveryInputChangeRecomputesAndSends) {
         float value;
         float output;
     };
-    const std::vector<Step> steps{{kInput, 2.0f, 2.0f}, {kMultiply, 3.0f, 6.0f}, {kAdd, 1.0f, 7.0f}};
+    const std::vector<Step> steps{
+        {kInput, 2.0f, 2.0f}, {kMultiply, 3.0f, 6.0f}, {kAdd, 1.0f, 7.0f}};
     for (const Step& step : steps) {
         SCOPED_TRACE("pin " + std::to_string(step.pin));
         audio.run(10);
@@ -105,7 +111,6 @@ TEST_F(ZkDSPFloatScaler, FirstCallAfterOpenSleeps) {
 TEST_F(ZkDSPFloatScaler, SleepsOneBlockAfterAChange) {
     for (const int32_t call : {1024, 512, 100}) {
         SCOPED_TRACE("calls of " + std::to_string(call));
-        audio.processStretch(0, kBlockSize);  // asleep, whatever the count before
         set(kInput, static_cast<float>(call));
         const int32_t expected_calls = (kBlockSize + call - 1) / call;
         for (int32_t n = 1; n <= expected_calls; ++n) {

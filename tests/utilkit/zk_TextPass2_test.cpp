@@ -1,4 +1,4 @@
-// zk_TextPass2 (Part 4.2) through the reference host.
+// zk_TextPass2 through the reference host.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -38,15 +38,14 @@ protected:
 };
 
 TEST_F(ZkTextPass2, PinTable) {
-    checkPinTable(kRowTextPass2,
-                  {
-                      {"INPUT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-                      {"OUTPUT", DR_OUT, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-                      {"MODE", DR_IN, DT_ENUM, IO_UI_COMMUNICATION,
-                       "Left 2 Right=0,Right 2 Left=1"},
-                      {"TIMEOUT", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr},
-                      {"DEF TEXT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-                  });
+    checkPinTable(kRowTextPass2, {
+                                     {"INPUT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
+                                     {"OUTPUT", DR_OUT, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
+                                     {"MODE", DR_IN, DT_ENUM, IO_UI_COMMUNICATION,
+                                      "Left 2 Right=0,Right 2 Left=1"},
+                                     {"TIMEOUT", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr},
+                                     {"DEF TEXT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
+                                 });
 }
 
 TEST_F(ZkTextPass2, AudioSideSleeps) { checkAudioSideSleeps(kRowTextPass2); }
@@ -172,10 +171,9 @@ TEST_F(ZkTextPass2, TimeOutInRightToLeftWritesInputUnderGuard) {
     gui->idle();
     EXPECT_EQ(textWrites(*gui), (std::vector<TextWrite>{{kInput, "fallback"}}));
     // TIMEOUT read twice, DEF TEXT, MODE, the write (its notification ignored), idle off.
-    EXPECT_EQ(opcodes(*gui),
-              (std::vector<int32_t>{GUIHOST_GET_PIN_VALUE, GUIHOST_GET_PIN_VALUE,
-                                    GUIHOST_GET_PIN_TEXT, GUIHOST_GET_PIN_VALUE,
-                                    GUIHOST_SET_PIN_TEXT, GUIHOST_SET_IDLE}));
+    EXPECT_EQ(opcodes(*gui), (std::vector<int32_t>{GUIHOST_GET_PIN_VALUE, GUIHOST_GET_PIN_VALUE,
+                                                   GUIHOST_GET_PIN_TEXT, GUIHOST_GET_PIN_VALUE,
+                                                   GUIHOST_SET_PIN_TEXT, GUIHOST_SET_IDLE}));
     EXPECT_FALSE(gui->idleOn());
 }
 
@@ -217,8 +215,7 @@ TEST_F(ZkTextPass2, DefTextChangeInRightToLeftIsHandledAsAnOutputChange) {
     // of OUTPUT like any other: in mode 1 it is copied to INPUT and starts the count.
     make(1, 2, "def");
     gui->setText(kDefText, "shown");
-    EXPECT_EQ(textWrites(*gui),
-              (std::vector<TextWrite>{{kOutput, "shown"}, {kInput, "shown"}}));
+    EXPECT_EQ(textWrites(*gui), (std::vector<TextWrite>{{kOutput, "shown"}, {kInput, "shown"}}));
     EXPECT_TRUE(gui->idleOn());
     EXPECT_EQ(idleSwitches(*gui), std::vector<int32_t>{1});
 }
@@ -241,7 +238,7 @@ TEST_F(ZkTextPass2, DefTextOf255IsWrittenWhole) {
     EXPECT_EQ(textWrites(*gui), (std::vector<TextWrite>{{kOutput, text}}));
 }
 
-// Chosen where Part 4.2 leaves it open: at the time-out a DEF TEXT of 256 characters
+// Our choice: at the time-out a DEF TEXT of 256 characters
 // or more is cut to its first 255 (the 256-byte buffer with its terminator). The
 // immediate write on a change of DEF TEXT has no such buffer and writes it whole.
 TEST_F(ZkTextPass2, DefTextOf256OrMoreIsCutTo255AtTheTimeOut) {

@@ -19,7 +19,7 @@
 
 namespace zk_gui_support {
 
-// Registry rows of utilkit (Part 1.4).
+// Registry rows of utilkit.
 inline constexpr int32_t kRow11Bools = 0;
 inline constexpr int32_t kRowTick = 2;
 inline constexpr int32_t kRowPeakHold = 3;
@@ -85,7 +85,9 @@ inline void checkPinTable(int32_t row, const std::vector<ExpectedPin>& expected)
 // open (one HOST_PROCESS_CHANGED, after process_entry was updated), and every
 // processing call asks to sleep with (0, 0, null, 0.0).
 inline void checkAudioSideSleeps(int32_t row) {
-    pxhost::AudioInstance audio(utilkit(), row, pxhost::AudioConfig{.block_size = 64});
+    pxhost::AudioConfig config;
+    config.block_size = 64;
+    pxhost::AudioInstance audio(utilkit(), row, config);
     ASSERT_TRUE(audio.valid());
     const PXProcessEntry initial = audio.record()->process_entry;
     audio.open();
@@ -154,8 +156,8 @@ inline ValueWrite floatWrite(int32_t pin, float value) {
 }
 
 inline void PrintTo(const ValueWrite& w, std::ostream* os) {
-    *os << "(pin " << w.pin << ", value " << w.value << ", opt "
-        << std::bit_cast<float>(w.opt_bits) << ")";
+    *os << "(pin " << w.pin << ", value " << w.value << ", opt " << std::bit_cast<float>(w.opt_bits)
+        << ")";
 }
 
 inline std::vector<ValueWrite> valueWrites(const pxhost::GuiInstance& gui) {

@@ -1,0 +1,95 @@
+// matrixdec and matrixenc: the plug-ins' processing routine as the host calls it, the
+// scalar reference, and the hardware bound, memcpy of the same bytes (two input buffers to
+// two output buffers).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hosted_module.h"
+#include "midside_reference.h"
+
+namespace {
+
+using pxbench::fillAudio;
+using pxbench::reportRates;
+
+using Routine = void (*)(const float*, const float*, float*, float*, int32_t);
+
+// Two inputs read and two outputs written, four bytes each.
+constexpr int64_t kBytesPerSample = 4 * sizeof(float);
+constexpr uint32_t kSeed1 = 1;
+constexpr uint32_t kSeed2 = 2;
+
+void pluginRoutine(benchmark::State& state, const std::string& plugin, bool in_place) {
+    const auto block = static_cast<int32_t>(state.range(0));
+    pxbench::HostedModule module(plugin, 0, block, in_place);
+    fillAudio(module.buffer(0), block, kSeed1);
+    fillAudio(module.buffer(1), block, kSeed2);
+    for (auto _ : state) {
+        module.process(block);
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, kBytesPerSample);
+}
+
+void referenceRoutine(benchmark::State& state, Routine routine, bool in_place) {
+    const auto block = static_cast<int32_t>(state.range(0));
+    std::vector<float> in1(static_cast<size_t>(block));
+    std::vector<float> in2(static_cast<size_t>(block));
+    std::vector<float> out1(static_cast<size_t>(block));
+    std::vector<float> out2(static_cast<size_t>(block));
+    fillAudio(in1.data(), block, kSeed1);
+    fillAudio(in2.data(), block, kSeed2);
+    float* o1 = in_place ? in1.data() : out1.data();
+    float* o2 = in_place ? in2.data() : out2.data();
+    for (auto _ : state) {
+        routine(in1.data(), in2.data(), o1, o2, block);
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, kBytesPerSample);
+}
+
+void memcpyBound(benchmark::State& state) {
+    const auto block = static_cast<size_t>(state.range(0));
+    std::vector<float> in1(block);
+    std::vector<float> in2(block);
+    std::vector<float> out1(block);
+    std::vector<float> out2(block);
+    fillAudio(in1.data(), state.range(0), kSeed1);
+    fillAudio(in2.data(), state.range(0), kSeed2);
+    for (auto _ : state) {
+        std::memcpy(out1.data(), in1.data(), block * sizeof(float));
+        std::memcpy(out2.data(), in2.data(), block * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, kBytesPerSample);
+}
+
+int registerAll() {
+    const struct {
+        const char* plugin;
+        Routine reference;
+    } routines[] = {{"matrixdec", &reference::midSideDecode},
+                    {"matrixenc", &reference::midSideEncode}};
+    for (const auto& r : routines) {
+        for (bool in_place : {true, false}) {
+            const std::string layout = in_place ? "/in_place" : "/separate";
+            const std::string plugin = r.plugin;
+            benchmark::RegisterBenchmark((plugin + "/process_entry" + layout).c_str(),
+                                         pluginRoutine, plugin, in_place)
+                ->Apply(pxbench::blockSizes);
+            benchmark::RegisterBenchmark((plugin + "/reference" + layout).c_str(),
+                                         referenceRoutine, r.reference, in_place)
+                ->Apply(pxbench::blockSizes);
+        }
+    }
+    benchmark::RegisterBenchmark("memcpy/2_buffers", memcpyBound)->Apply(pxbench::blockSizes);
+    return 0;
+}
+
+const int kRegistered = registerAll();
+
+}  // namespace

@@ -1,0 +1,30 @@
+// An output file that appears whole or not at all: written under a temporary name in the
+// same folder and renamed over the final name once complete.
+#pragma once
+
+#include <string>
+
+namespace pxcli {
+
+class AtomicFile {
+public:
+    // Creates the temporary file; throws CliError when the folder cannot take it.
+    explicit AtomicFile(std::string path);
+    ~AtomicFile();  // removes the temporary file unless committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    const std::string& temporaryPath() const { return m_temporary; }
+    // An open descriptor of the temporary file; whoever takes it closes it.
+    int takeDescriptor();
+    // Renames the temporary file to the final name; throws CliError on failure.
+    void commit();
+
+private:
+    std::string m_path;
+    std::string m_temporary;
+    int m_descriptor = -1;
+    bool m_committed = false;
+};
+
+}  // namespace pxcli

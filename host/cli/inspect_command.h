@@ -1,0 +1,12 @@
+// pxhost inspect FILE.wav [--frames N] [--against REF.wav]: a sound file's first samples
+// and peaks, and its largest difference from a reference file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pxcli {
+
+int inspectCommand(const std::vector<std::string>& words);
+
+}  // namespace pxcli

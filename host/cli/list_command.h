@@ -1,0 +1,11 @@
+// pxhost list PLUGIN...: each plug-in's registry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pxcli {
+
+int listCommand(const std::vector<std::string>& words);
+
+}  // namespace pxcli

@@ -1,0 +1,17 @@
+// Finding what the user named on the command line: a plug-in file and one of its modules.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "plugin_library.h"
+
+namespace pxcli {
+
+// Loads a plug-in file; throws CliError naming the file and what is wrong with it.
+std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& path);
+// The module named by its name, its id or its registry index; throws CliError listing
+// the modules the plug-in has when none matches.
+pxhost::ModuleInfo findModule(const pxhost::PluginLibrary& plugin, const std::string& text);
+
+}  // namespace pxcli

@@ -1,0 +1,12 @@
+// pxhost render PLUGIN MODULE IN.wav OUT.wav [--set PIN=VALUE]... [--block N] [--rate R]:
+// an audio module over a sound file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pxcli {
+
+int renderCommand(const std::vector<std::string>& words);
+
+}  // namespace pxcli

@@ -1,0 +1,13 @@
+// pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N]: drives a module's audio
+// and GUI sides together by a timed script (format in run_script.h) on the host clock,
+// and prints the timeline of every pin change the module makes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pxcli {
+
+int runCommand(const std::vector<std::string>& words);
+
+}  // namespace pxcli

@@ -1,0 +1,12 @@
+// pxhost tone OUT.wav [--seconds S] [--rate R] [--channels N] [--frequency F]:
+// a test signal, one sine per channel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pxcli {
+
+int toneCommand(const std::vector<std::string>& words);
+
+}  // namespace pxcli

@@ -1,0 +1,12 @@
+// pxhost validate [--seed N] [--strict] [--quick] [--in-process] [--skip CHECK]...
+// [--timeout S] [--list-checks] PLUGIN...: every check of every module of each plug-in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pxcli {
+
+int validateCommand(const std::vector<std::string>& words);
+
+}  // namespace pxcli
