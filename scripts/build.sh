@@ -9,7 +9,8 @@ scripts/install-deps.sh
 
 for preset in native linux32 win32; do
   echo "== build $preset"
-  cmake --fresh --preset "$preset"  # whatever an earlier configure left in the cache
+  # --fresh: a configure of its own, whatever an earlier one left in the cache.
+  cmake --fresh --preset "$preset"
   cmake --build --preset "$preset"
 done
 
