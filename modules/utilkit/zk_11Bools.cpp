@@ -12,18 +12,12 @@ using namespace zk_eleven_bools;
 // ---- Pin table ------------------------------------------------------------------
 // Every pin is GUI-only (IO_UI_COMMUNICATION); the Bool pins carry IO_HOST_FLAG_4 as
 // well. No bound member, default text or enumeration list.
-struct PinRow {
-    const char* name;
-    EDirection direction;
-    EPlugDataType datatype;
-    int32_t flags;
-};
 
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 constexpr int32_t kBoolFlags = IO_UI_COMMUNICATION | IO_HOST_FLAG_4;
 constexpr const char* kBool = "Bool";
 
-constexpr std::array<PinRow, kPinCount> kPins{{
+constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
     {"Animation Position", DR_OUT, DT_FLOAT, kGuiOnly},  // 0
     {"INDEX", DR_IN, DT_FLOAT, kGuiOnly},                // 1
     {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 2
@@ -72,24 +66,8 @@ int32_t stepOfPosition(float x) {
 
 // ---- Audio side -------------------------------------------------------------------
 
-void DSP_zk_11Bools::open() {
-    // All the work is on the GUI side: the audio side asks to sleep at every call.
-    setSubProcess<&PXModule_base::process_sleep>();
-    PXModule_base::open();
-}
-
 bool DSP_zk_11Bools::getPinProperties(int32_t index, PXPinProperties* properties) {
-    // Compared unsigned, so negative indexes are rejected too.
-    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
-        return false;
-    }
-    // Only the fields the table describes are written; the others stay as they are.
-    const PinRow& row = kPins[static_cast<size_t>(index)];
-    properties->name = row.name;
-    properties->direction = row.direction;
-    properties->datatype = row.datatype;
-    properties->flags = row.flags;
-    return true;
+    return zk_describe_pin(kPins, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------

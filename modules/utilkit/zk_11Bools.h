@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "PXModule_base.h"
+#include "zk_GuiSidePins.h"
 
 namespace zk_eleven_bools {
 enum Pin : int32_t {
@@ -20,12 +20,11 @@ enum Pin : int32_t {
 inline constexpr int32_t kSteps = kLastBool - kFirstBool + 1;
 }  // namespace zk_eleven_bools
 
-class DSP_zk_11Bools : public PXModule_base {
+class DSP_zk_11Bools : public ZkSleepingAudioSide {
 public:
-    using PXModule_base::PXModule_base;
+    using ZkSleepingAudioSide::ZkSleepingAudioSide;
     ~DSP_zk_11Bools() override = default;
 
-    void open() override;  // [audio] process_sleep, then the base open
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
 };
 

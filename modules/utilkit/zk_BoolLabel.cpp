@@ -12,17 +12,11 @@ using namespace zk_bool_label;
 // ---- Pin table ------------------------------------------------------------------
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else): no audio-side pin
 // object, no bound member, no default text, no enumeration list.
-struct PinRow {
-    const char* name;
-    EDirection direction;
-    EPlugDataType datatype;
-    int32_t flags;
-};
 
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 constexpr const char* kBool = "Bool";
 
-constexpr std::array<PinRow, kPinCount> kPins{{
+constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
     {"Description", DR_IN, DT_TEXT, kGuiOnly},   // 0
     {"Selection", DR_IN, DT_TEXT, kGuiOnly},     // 1
     {"Output", DR_IN, DT_TEXT, kGuiOnly},        // 2
@@ -95,24 +89,8 @@ std::string cut(std::string text, size_t limit) {
 
 void DSP_zk_BoolLabel::OnPlugStateChange(PXPin*) {}
 
-void DSP_zk_BoolLabel::open() {
-    // All the work is on the GUI side: the audio side asks to sleep at every call.
-    setSubProcess<&PXModule_base::process_sleep>();
-    PXModule_base::open();
-}
-
 bool DSP_zk_BoolLabel::getPinProperties(int32_t index, PXPinProperties* properties) {
-    // Compared unsigned, so negative indexes are rejected too.
-    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
-        return false;
-    }
-    // Only the fields the table describes are written; the others stay as they are.
-    const PinRow& row = kPins[static_cast<size_t>(index)];
-    properties->name = row.name;
-    properties->direction = row.direction;
-    properties->datatype = row.datatype;
-    properties->flags = row.flags;
-    return true;
+    return zk_describe_pin(kPins, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------

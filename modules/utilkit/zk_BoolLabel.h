@@ -11,7 +11,7 @@
 #include <string>
 
 #include "PXGUI_base.h"
-#include "PXModule_base.h"
+#include "zk_GuiSidePins.h"
 
 // Pin indexes, shared by the audio-side table and the GUI side.
 namespace zk_bool_label {
@@ -29,13 +29,12 @@ enum Pin : int32_t {
 };
 }  // namespace zk_bool_label
 
-class DSP_zk_BoolLabel : public PXModule_base {
+class DSP_zk_BoolLabel : public ZkSleepingAudioSide {
 public:
-    using PXModule_base::PXModule_base;
+    using ZkSleepingAudioSide::ZkSleepingAudioSide;
     ~DSP_zk_BoolLabel() override = default;
 
     void OnPlugStateChange(PXPin* pin) override;  // [audio] does nothing
-    void open() override;                         // [audio] process_sleep, then the base open
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
 };
 

@@ -12,19 +12,14 @@ using namespace zk_gstop;
 // ---- Pin table ------------------------------------------------------------------
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound, without
 // default text or enumeration list.
-struct PinRow {
-    const char* name;
-    EDirection direction;
-    EPlugDataType datatype;
-};
 
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 
-constexpr std::array<PinRow, kPinCount> kPins{{
-    {"Animation Position", DR_IN, DT_FLOAT},  // 0
-    {"Bool", DR_OUT, DT_BOOL},                // 1
-    {"Stop (s)", DR_IN, DT_INT},              // 2
-    {"Count", DR_IN, DT_INT},                 // 3
+constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
+    {"Animation Position", DR_IN, DT_FLOAT, kGuiOnly},  // 0
+    {"Bool", DR_OUT, DT_BOOL, kGuiOnly},                // 1
+    {"Stop (s)", DR_IN, DT_INT, kGuiOnly},              // 2
+    {"Count", DR_IN, DT_INT, kGuiOnly},                 // 3
 }};
 
 constexpr int32_t kMillisPerSecond = 1000;
@@ -37,24 +32,8 @@ constexpr int32_t kExpired = 1;
 
 // ---- Audio side -------------------------------------------------------------------
 
-void DSP_zk_GStop::open() {
-    // All the work is on the GUI side: the audio side asks to sleep at every call.
-    setSubProcess<&PXModule_base::process_sleep>();
-    PXModule_base::open();
-}
-
 bool DSP_zk_GStop::getPinProperties(int32_t index, PXPinProperties* properties) {
-    // Compared unsigned, so negative indexes are rejected too.
-    if (static_cast<uint32_t>(index) >= kPins.size()) {
-        return false;
-    }
-    // Only the fields the table describes are written; the others stay as they are.
-    const PinRow& row = kPins[static_cast<size_t>(index)];
-    properties->name = row.name;
-    properties->direction = row.direction;
-    properties->datatype = row.datatype;
-    properties->flags = kGuiOnly;
-    return true;
+    return zk_describe_pin(kPins, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------

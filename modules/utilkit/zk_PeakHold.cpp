@@ -12,17 +12,11 @@ using namespace zk_peak_hold;
 // ---- Pin table ------------------------------------------------------------------
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else): unbound, no default
 // text, no enumeration list.
-struct PinRow {
-    const char* name;
-    EDirection direction;
-    EPlugDataType datatype;
-    int32_t flags;
-};
 
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 constexpr const char* kAnimationPosition = "Animation Position";
 
-constexpr std::array<PinRow, kPinCount> kPins{{
+constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
     {kAnimationPosition, DR_OUT, DT_FLOAT, kGuiOnly},  // 0
     {kAnimationPosition, DR_IN, DT_FLOAT, kGuiOnly},   // 1
     {"Fall", DR_IN, DT_FLOAT, kGuiOnly},               // 2
@@ -39,24 +33,8 @@ constexpr float kFloor = 0.001f;
 
 // ---- Audio side -------------------------------------------------------------------
 
-void DSP_zk_PeakHold::open() {
-    // All the work is on the GUI side: the audio side asks to sleep at every call.
-    setSubProcess<&PXModule_base::process_sleep>();
-    PXModule_base::open();
-}
-
 bool DSP_zk_PeakHold::getPinProperties(int32_t index, PXPinProperties* properties) {
-    // Compared unsigned, so negative indexes are rejected too.
-    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
-        return false;
-    }
-    // Only the fields the table describes are written; the others stay as they are.
-    const PinRow& row = kPins[static_cast<size_t>(index)];
-    properties->name = row.name;
-    properties->direction = row.direction;
-    properties->datatype = row.datatype;
-    properties->flags = row.flags;
-    return true;
+    return zk_describe_pin(kPins, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "PXModule_base.h"
+#include "zk_GuiSidePins.h"
 
 namespace zk_peak_hold {
 enum Pin : int32_t {
@@ -20,12 +20,11 @@ enum Pin : int32_t {
 };
 }  // namespace zk_peak_hold
 
-class DSP_zk_PeakHold : public PXModule_base {
+class DSP_zk_PeakHold : public ZkSleepingAudioSide {
 public:
-    using PXModule_base::PXModule_base;
+    using ZkSleepingAudioSide::ZkSleepingAudioSide;
     ~DSP_zk_PeakHold() override = default;
 
-    void open() override;  // [audio] process_sleep, then the base open
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
 };
 

@@ -12,17 +12,10 @@ using namespace zk_text_pass;
 // ---- Pin table ------------------------------------------------------------------
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound and without
 // default text; only MODE has an enumeration list.
-struct PinRow {
-    const char* name;
-    EDirection direction;
-    EPlugDataType datatype;
-    int32_t flags;
-    const char* type_options;  // written only when not null
-};
 
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 
-constexpr std::array<PinRow, kPinCount> kPins{{
+constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
     {"INPUT", DR_IN, DT_TEXT, kGuiOnly, nullptr},                         // 0
     {"OUTPUT", DR_OUT, DT_TEXT, kGuiOnly, nullptr},                       // 1
     {"MODE", DR_IN, DT_ENUM, kGuiOnly, "Left 2 Right=0,Right 2 Left=1"},  // 2
@@ -40,27 +33,8 @@ constexpr size_t kDefTextChars = kDefTextBufferChars - 1;
 
 // ---- Audio side -------------------------------------------------------------------
 
-void DSP_zk_TextPass2::open() {
-    // All the work is on the GUI side: the audio side asks to sleep at every call.
-    setSubProcess<&PXModule_base::process_sleep>();
-    PXModule_base::open();
-}
-
 bool DSP_zk_TextPass2::getPinProperties(int32_t index, PXPinProperties* properties) {
-    // Compared unsigned, so negative indexes are rejected too.
-    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
-        return false;
-    }
-    // Only the fields the table describes are written; the others stay as they are.
-    const PinRow& row = kPins[static_cast<size_t>(index)];
-    properties->name = row.name;
-    properties->direction = row.direction;
-    properties->datatype = row.datatype;
-    properties->flags = row.flags;
-    if (row.type_options != nullptr) {
-        properties->type_options = row.type_options;
-    }
-    return true;
+    return zk_describe_pin(kPins, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "PXModule_base.h"
+#include "zk_GuiSidePins.h"
 
 namespace zk_text_pass {
 enum Pin : int32_t {
@@ -27,12 +27,11 @@ enum Mode : int32_t {
 };
 }  // namespace zk_text_pass
 
-class DSP_zk_TextPass2 : public PXModule_base {
+class DSP_zk_TextPass2 : public ZkSleepingAudioSide {
 public:
-    using PXModule_base::PXModule_base;
+    using ZkSleepingAudioSide::ZkSleepingAudioSide;
     ~DSP_zk_TextPass2() override = default;
 
-    void open() override;  // [audio] process_sleep, then the base open
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
 };
 

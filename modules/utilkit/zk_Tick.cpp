@@ -12,17 +12,10 @@ using namespace zk_tick;
 // ---- Pin table ------------------------------------------------------------------
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound and without
 // default text; only pin 3 has an enumeration list.
-struct PinRow {
-    const char* name;
-    EDirection direction;
-    EPlugDataType datatype;
-    int32_t flags;
-    const char* type_options;  // written only when not null
-};
 
 constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 
-constexpr std::array<PinRow, kPinCount> kPins{{
+constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
     {"Bool", DR_OUT, DT_BOOL, kGuiOnly, nullptr},      // 0
     {"Bool", DR_IN, DT_BOOL, kGuiOnly, nullptr},       // 1
     {"MS", DR_IN, DT_INT, kGuiOnly, nullptr},          // 2
@@ -46,27 +39,8 @@ bool before(int32_t now, int32_t deadline) { return px::clock_sub(deadline, now)
 
 // ---- Audio side -------------------------------------------------------------------
 
-void DSP_zk_Tick::open() {
-    // All the work is on the GUI side: the audio side asks to sleep at every call.
-    setSubProcess<&PXModule_base::process_sleep>();
-    PXModule_base::open();
-}
-
 bool DSP_zk_Tick::getPinProperties(int32_t index, PXPinProperties* properties) {
-    // Compared unsigned, so negative indexes are rejected too.
-    if (static_cast<uint32_t>(index) >= kPins.size() || properties == nullptr) {
-        return false;
-    }
-    // Only the fields the table describes are written; the others stay as they are.
-    const PinRow& row = kPins[static_cast<size_t>(index)];
-    properties->name = row.name;
-    properties->direction = row.direction;
-    properties->datatype = row.datatype;
-    properties->flags = row.flags;
-    if (row.type_options != nullptr) {
-        properties->type_options = row.type_options;
-    }
-    return true;
+    return zk_describe_pin(kPins, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "PXModule_base.h"
+#include "zk_GuiSidePins.h"
 
 namespace zk_tick {
 enum Pin : int32_t {
@@ -21,12 +21,11 @@ enum Pin : int32_t {
 };
 }  // namespace zk_tick
 
-class DSP_zk_Tick : public PXModule_base {
+class DSP_zk_Tick : public ZkSleepingAudioSide {
 public:
-    using PXModule_base::PXModule_base;
+    using ZkSleepingAudioSide::ZkSleepingAudioSide;
     ~DSP_zk_Tick() override = default;
 
-    void open() override;  // [audio] process_sleep, then the base open
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
 };
 
