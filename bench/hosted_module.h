@@ -67,6 +67,7 @@ public:
         m_host.open();
     }
 
+    pxhost::AudioInstance& host() { return m_host; }
     float* buffer(int32_t pin) { return m_host.buffer(pin); }
 
     void process(int32_t count) {

@@ -1,6 +1,6 @@
-// matrixdec and matrixenc: the plug-ins' processing routine as the host calls it, the
-// scalar reference, and the hardware bound, memcpy of the same bytes (two input buffers to
-// two output buffers).
+// matrixdec and matrixenc: the plug-ins' processing routine as the host calls it, each
+// instruction-set path called directly, the scalar reference, and the hardware bound, memcpy of the
+// same bytes (two input buffers to two output buffers).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosted_module.h"
+#include "midside_paths.h"
 #include "midside_reference.h"
 
 namespace {
@@ -30,6 +31,24 @@ void pluginRoutine(benchmark::State& state, const std::string& plugin, bool in_p
     fillAudio(module.buffer(1), block, kSeed2);
     for (auto _ : state) {
         module.process(block);
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, kBytesPerSample);
+}
+
+// One instruction-set path called directly on the host's buffers: what the plug-in costs
+// on a processor whose widest path that is.
+void pathRoutine(benchmark::State& state, const std::string& plugin, Routine path, bool in_place) {
+    const auto block = static_cast<int32_t>(state.range(0));
+    pxbench::HostedModule module(plugin, 0, block, in_place);
+    fillAudio(module.buffer(0), block, kSeed1);
+    fillAudio(module.buffer(1), block, kSeed2);
+    const float* in1 = module.buffer(0);
+    const float* in2 = module.buffer(1);
+    float* out1 = module.buffer(2);
+    float* out2 = module.buffer(3);
+    for (auto _ : state) {
+        path(in1, in2, out1, out2, block);
         benchmark::ClobberMemory();
     }
     reportRates(state, kBytesPerSample);
@@ -72,8 +91,9 @@ int registerAll() {
     const struct {
         const char* plugin;
         Routine reference;
-    } routines[] = {{"matrixdec", &reference::midSideDecode},
-                    {"matrixenc", &reference::midSideEncode}};
+        Routine pxtest::MidSidePath::*path;
+    } routines[] = {{"matrixdec", &reference::midSideDecode, &pxtest::MidSidePath::decode},
+                    {"matrixenc", &reference::midSideEncode, &pxtest::MidSidePath::encode}};
     for (const auto& r : routines) {
         for (bool in_place : {true, false}) {
             const std::string layout = in_place ? "/in_place" : "/separate";
@@ -81,9 +101,16 @@ int registerAll() {
             benchmark::RegisterBenchmark((plugin + "/process_entry" + layout).c_str(),
                                          pluginRoutine, plugin, in_place)
                 ->Apply(pxbench::blockSizes);
-            benchmark::RegisterBenchmark((plugin + "/reference" + layout).c_str(),
-                                         referenceRoutine, r.reference, in_place)
+            benchmark::RegisterBenchmark((plugin + "/reference" + layout).c_str(), referenceRoutine,
+                                         r.reference, in_place)
                 ->Apply(pxbench::blockSizes);
+            for (const pxtest::MidSidePath& path : pxtest::kMidSidePaths) {
+                if (path.available()) {
+                    benchmark::RegisterBenchmark((plugin + "/direct_" + path.name + layout).c_str(),
+                                                 pathRoutine, plugin, path.*r.path, in_place)
+                        ->Apply(pxbench::blockSizes);
+                }
+            }
         }
     }
     benchmark::RegisterBenchmark("memcpy/2_buffers", memcpyBound)->Apply(pxbench::blockSizes);

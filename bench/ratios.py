@@ -4,12 +4,13 @@
     px_bench --benchmark_repetitions=9 --benchmark_out=run.json --benchmark_out_format=json
     python3 bench/ratios.py run.json
 
-Benchmark names are <routine>/<kind>/<layout>/<block>, kind being process_entry (the
-plug-in's routine as the host calls it) or reference (the scalar reference); the bounds are
+Benchmark names are <routine>/<called as>/<layout>/<block>, where "called as" is
+process_entry (the plug-in's routine as the host calls it), direct_<path> (one
+instruction-set path called directly) or reference (the scalar reference); the bounds are
 memcpy/<what>/<block>. A routine is compared with the memcpy bound that moves as many bytes
-per sample (bytes read plus bytes written) at the same block size. Times are the medians of
-the repetitions, by CPU time (by wall-clock time with --real-time), so that other processes
-on a busy machine weigh less.
+per sample (bytes read plus bytes written) at the same block size, and with the scalar
+reference in the same layout. Times are the medians of the repetitions, by CPU time (by
+wall-clock time with --real-time), so that other processes on a busy machine weigh less.
 """
 import argparse
 import json
@@ -18,21 +19,28 @@ from collections import defaultdict
 
 def medians(benchmarks, time_key):
     """{run name: (ns per iteration, bytes per sample)}, medians where there are repetitions."""
-    by_name = defaultdict(list)
+    runs = defaultdict(list)
     aggregated = {}
     for b in benchmarks:
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
                 aggregated[b["run_name"]] = b
         else:
-            by_name[b["run_name"]].append(b)
+            runs[b["run_name"]].append(b)
     rows = {}
-    for name, runs in by_name.items():
-        chosen = aggregated.get(name) or sorted(runs, key=lambda r: r[time_key])[len(runs) // 2]
+    for name, repetitions in runs.items():
+        chosen = aggregated.get(name)
+        if chosen is None:
+            repetitions.sort(key=lambda r: r[time_key])
+            chosen = repetitions[len(repetitions) // 2]
         assert chosen["time_unit"] == "ns", f"{name}: time unit {chosen['time_unit']}"
         bytes_per_sample = chosen["bytes_per_second"] / chosen["items_per_second"]
         rows[name] = (chosen[time_key], round(bytes_per_sample))
     return rows
+
+
+def block_of(name):
+    return int(name.rsplit("/", 1)[1])
 
 
 def main():
@@ -47,33 +55,38 @@ def main():
     bounds = {}
     for name, (ns, size) in rows.items():
         if name.startswith("memcpy/"):
-            what, block = name.rsplit("/", 1)
-            bounds[(size, int(block))] = (ns, what)
+            bounds[(size, block_of(name))] = (ns, name.rsplit("/", 1)[0])
 
-    print(f"{run['context'].get('host_name', '')}: {run['context']['num_cpus']} CPUs at "
-          f"{run['context']['mhz_per_cpu']} MHz; medians by "
+    context = run["context"]
+    print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz; medians by "
           f"{'wall-clock' if args.real_time else 'CPU'} time\n")
-    print("| routine | layout | block | ns/sample | GB/s | x memcpy | reference ns/sample "
-          "| speed-up |")
-    print("|---|---|---:|---:|---:|---:|---:|---:|")
-    for name in sorted(rows, key=lambda n: (n.rsplit("/", 1)[0], int(n.rsplit("/", 1)[1]))):
+    print("| routine | called as | layout | block | ns/sample | GB/s | x memcpy "
+          "| x faster than reference |")
+    print("|---|---|---|---:|---:|---:|---:|---:|")
+    for name in sorted(rows, key=lambda n: (n.rsplit("/", 1)[0], block_of(n))):
         parts = name.split("/")
-        if len(parts) != 4 or parts[1] != "process_entry":
+        if len(parts) != 4 or parts[1] == "reference":
             continue
-        routine, _, layout, block_text = parts
-        block = int(block_text)
+        routine, called_as, layout, _ = parts
+        block = block_of(name)
         ns, size = rows[name]
         per_sample = ns / block
         bound = bounds.get((size, block))
-        ratio = f"{ns / bound[0]:.2f}" if bound else "-"
         reference = rows.get(f"{routine}/reference/{layout}/{block}")
-        ref_text = f"{reference[0] / block:.3f}" if reference else "-"
-        speedup = f"{reference[0] / ns:.1f}" if reference else "-"
-        print(f"| {routine} | {layout} | {block} | {per_sample:.3f} | {size / per_sample:.1f} "
-              f"| {ratio} | {ref_text} | {speedup} |")
-    print()
-    for (size, block), (ns, name) in sorted(bounds.items()):
-        print(f"{name}/{block}: {ns / block:.3f} ns/sample, {size / (ns / block):.1f} GB/s")
+        print(f"| {routine} | {called_as} | {layout} | {block} | {per_sample:.3f} "
+              f"| {size / per_sample:.1f} | {f'{ns / bound[0]:.2f}' if bound else '-'} "
+              f"| {f'{reference[0] / ns:.1f}' if reference else '-'} |")
+
+    print("\n| reference or bound | layout | block | ns/sample | GB/s |")
+    print("|---|---|---:|---:|---:|")
+    for name in sorted(rows, key=lambda n: (n.rsplit("/", 1)[0], block_of(n))):
+        parts = name.split("/")
+        if name.startswith("memcpy/") or (len(parts) == 4 and parts[1] == "reference"):
+            ns, size = rows[name]
+            per_sample = ns / block_of(name)
+            layout = parts[2] if len(parts) == 4 else "separate"
+            print(f"| {parts[0]}/{parts[1]} | {layout} | {block_of(name)} | {per_sample:.3f} "
+                  f"| {size / per_sample:.1f} |")
 
 
 if __name__ == "__main__":

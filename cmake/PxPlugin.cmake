@@ -43,8 +43,10 @@ function(px_add_plugin)
     set_target_properties(${PX_NAME} PROPERTIES SUFFIX ".so")
     # Two plug-ins in one process must never bind each other's symbols.
     target_link_options(${PX_NAME} PRIVATE
-                        "-Wl,--version-script=${PX_SOURCE_ROOT}/cmake/plugin.map"
-                        -Wl,--no-undefined)
+                        "-Wl,--version-script=${PX_SOURCE_ROOT}/cmake/plugin.map")
+    if(PX_PLUGIN_NO_UNDEFINED)
+      target_link_options(${PX_NAME} PRIVATE -Wl,--no-undefined)
+    endif()
     set_property(TARGET ${PX_NAME} APPEND PROPERTY LINK_DEPENDS "${PX_SOURCE_ROOT}/cmake/plugin.map")
   endif()
 endfunction()

@@ -275,7 +275,7 @@ void AudioInstance::run(int32_t frames) {
 
 void AudioInstance::processStretch(int32_t start, int32_t count) {
     writeMembers();
-    m_process(m_record->object, start, count);
+    processChecked(start, count);
 }
 
 void AudioInstance::callProcess(int32_t start, int32_t count) {
@@ -284,13 +284,7 @@ void AudioInstance::callProcess(int32_t start, int32_t count) {
         return;
     }
     writeMembers();
-    std::vector<std::vector<float>> before;
-    if (m_config.check_stretch_writes) {
-        for (size_t n = 0; n < m_pins.size(); ++n) {
-            before.push_back(m_pins[n].storage);
-        }
-    }
-    m_process(m_record->object, start, count);
+    processChecked(start, count);
     for (size_t n = 0; n < m_pins.size(); ++n) {
         HostPin& pin = m_pins[n];
         if (!isAudio(pin) || pin.direction != DR_OUT || count <= 0) {
@@ -298,6 +292,16 @@ void AudioInstance::callProcess(int32_t start, int32_t count) {
         }
         pin.held = buffer(static_cast<int32_t>(n))[start + count - 1];
     }
+}
+
+void AudioInstance::processChecked(int32_t start, int32_t count) {
+    std::vector<std::vector<float>> before;
+    if (m_config.check_stretch_writes) {
+        for (size_t n = 0; n < m_pins.size(); ++n) {
+            before.push_back(m_pins[n].storage);
+        }
+    }
+    m_process(m_record->object, start, count);
     if (!m_config.check_stretch_writes) {
         return;
     }

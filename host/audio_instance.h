@@ -104,7 +104,8 @@ public:
     // Advances the sample clock by `frames`, delivering due events and calling the
     // processing routine for every stretch between them; stretches never cross a block.
     void run(int32_t frames);
-    // One processing call for exactly this stretch of the current block (no events).
+    // One processing call for exactly this stretch of the current block (no events),
+    // checked like the calls of run.
     void processStretch(int32_t start, int32_t count);
     uint32_t clock() const { return m_clock; }
     uint32_t blockStart() const { return m_clock - (m_clock - m_clock_origin) % blockSize(); }
@@ -129,6 +130,9 @@ private:
     void buildPins(const std::vector<PXPinProperties>& descriptions);
     void writeMembers();
     void callProcess(int32_t start, int32_t count);
+    // One call of the processing routine; with check_stretch_writes, reports any sample
+    // written outside [start, start + count).
+    void processChecked(int32_t start, int32_t count);
     void holdOutputs(int32_t start, int32_t count);
     void deliverDue();
     bool isAudio(const HostPin& p) const { return p.datatype == DT_FSAMPLE; }

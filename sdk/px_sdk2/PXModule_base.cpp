@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr const char* kSource = "PXModule_base";
-constexpr const char* kPatchStoreRule =
+// Used only by builds with checks.
+[[maybe_unused]] constexpr const char* kSource = "PXModule_base";
+[[maybe_unused]] constexpr const char* kPatchStoreRule =
     "(((PXPinProperties*)ptr)->flags & IO_PATCH_STORE) == 0 || (((PXPinProperties*)ptr)->flags & "
     "IO_PRIVATE) != 0 || ((PXPinProperties*)ptr)->direction == DR_OUT || ( ( "
     "(PXPinProperties*)ptr)->flags & IO_UI_COMMUNICATION) != 0";

@@ -4,7 +4,8 @@
 #include "px_check.h"
 
 namespace {
-constexpr const char* kSource = "PXPin";
+// Used only by builds with checks.
+[[maybe_unused]] constexpr const char* kSource = "PXPin";
 }
 
 void PXPin::Init(PXModule_base* module, int32_t pin_number, int32_t datatype,

@@ -2,18 +2,21 @@
 // instruction-set path the plug-ins can choose, called directly, and then the routine the
 // loaded plug-ins chose, through the reference host.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "../../modules/matrix_common/MidSideKernels.h"
-#include "../../modules/matrix_common/MidSideOps.h"
 #include "audio_instance.h"
 #include "float_patterns.h"
 #include "loaded_plugin.h"
+#include "midside_paths.h"
 #include "midside_reference.h"
 
 namespace {
@@ -25,20 +28,8 @@ using pxtest::FloatPatterns;
 using pxtest::isNanBits;
 using pxtest::kQuietBit;
 
-bool alwaysAvailable() { return true; }
-bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
-
-struct Path {
-    const char* name;
-    Kernel decode;
-    Kernel encode;
-    bool (*available)();
-};
-
-const Path kPaths[] = {
-    {"Sse2", &midside::processSse2<DecodeOp>, &midside::processSse2<EncodeOp>, &alwaysAvailable},
-    {"Avx2", &midside::processAvx2<DecodeOp>, &midside::processAvx2<EncodeOp>, &hasAvx2},
-};
+using Path = pxtest::MidSidePath;
+using pxtest::kMidSidePaths;
 
 struct Routine {
     const char* name;
@@ -46,6 +37,9 @@ struct Routine {
     Kernel reference;
     Kernel Path::*fast;
 };
+
+// Test reports name a routine by its name.
+void PrintTo(const Routine& routine, std::ostream* os) { *os << routine.name; }
 
 const Routine kRoutines[] = {
     {"Decode", "matrixdec", &reference::midSideDecode, &Path::decode},
@@ -124,7 +118,7 @@ class MidSidePath : public ::testing::TestWithParam<std::tuple<Path, Routine>> {
 protected:
     void SetUp() override {
         if (!std::get<0>(GetParam()).available()) {
-            GTEST_SKIP() << "this processor has no " << std::get<0>(GetParam()).name;
+            GTEST_SKIP() << "this processor has no " << std::get<0>(GetParam()).instructions;
         }
     }
 };
@@ -160,11 +154,11 @@ TEST_P(MidSidePath, MatchesTheReferenceBitForBit) {
                         const uint32_t g = bitsOf((*got[buffer])[i]);
                         const uint32_t w = bitsOf((*want[buffer])[i]);
                         if (!sameResult(g, w, in1[i], in2[i])) {
-                            ADD_FAILURE() << layoutName(layout) << ", offset " << offset
-                                          << ", count " << count << ": buffer " << buffer
-                                          << " sample " << i << " is 0x" << std::hex << g
-                                          << " instead of 0x" << w << " (inputs 0x" << in1[i]
-                                          << ", 0x" << in2[i] << ")";
+                            ADD_FAILURE()
+                                << layoutName(layout) << ", offset " << offset << ", count "
+                                << count << ": buffer " << buffer << " sample " << i << " is 0x"
+                                << std::hex << g << " instead of 0x" << w << " (inputs 0x" << in1[i]
+                                << ", 0x" << in2[i] << ")";
                             return;
                         }
                     }
@@ -174,18 +168,81 @@ TEST_P(MidSidePath, MatchesTheReferenceBitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MidSide, MidSidePath, ::testing::Combine(::testing::ValuesIn(kPaths), ::testing::ValuesIn(kRoutines)),
-    [](const ::testing::TestParamInfo<MidSidePath::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+// Four buffers of one page each, every one between two pages that cannot be touched: a
+// read or write of a sample before or after a stretch at either end of a buffer faults.
+class FencedBuffers {
+public:
+    FencedBuffers() : m_page(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+        m_region = mmap(nullptr, regionSize(), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_region == MAP_FAILED) {
+            m_region = nullptr;
+            return;
+        }
+        for (size_t k = 0; k < kBuffers; ++k) {
+            mprotect(buffer(k), m_page, PROT_READ | PROT_WRITE);
+        }
+    }
+    ~FencedBuffers() {
+        if (m_region != nullptr) {
+            munmap(m_region, regionSize());
+        }
+    }
+    FencedBuffers(const FencedBuffers&) = delete;
+    FencedBuffers& operator=(const FencedBuffers&) = delete;
+
+    bool valid() const { return m_region != nullptr; }
+    int32_t samples() const { return static_cast<int32_t>(m_page / sizeof(float)); }
+    float* buffer(size_t k) const {
+        return reinterpret_cast<float*>(static_cast<char*>(m_region) + (2 * k + 1) * m_page);
+    }
+
+private:
+    static constexpr size_t kBuffers = 4;
+    size_t regionSize() const { return (2 * kBuffers + 1) * m_page; }
+
+    size_t m_page;
+    void* m_region = nullptr;
+};
+
+TEST_P(MidSidePath, TouchesNothingOutsideTheStretch) {
+    const auto& [path, routine] = GetParam();
+    const Kernel fast = path.*routine.fast;
+    FencedBuffers fenced;
+    ASSERT_TRUE(fenced.valid());
+    const int32_t size = fenced.samples();
+    for (int32_t k = 0; k < 2; ++k) {
+        std::fill_n(fenced.buffer(static_cast<size_t>(k)), size, 0.5f);
+    }
+    for (bool in_place : {false, true}) {
+        float* out1 = fenced.buffer(in_place ? 0 : 2);
+        float* out2 = fenced.buffer(in_place ? 1 : 3);
+        for (int32_t count = 0; count <= 40; ++count) {
+            SCOPED_TRACE("count " + std::to_string(count) + (in_place ? ", in place" : ""));
+            fast(fenced.buffer(0), fenced.buffer(1), out1, out2, count);
+            const int32_t end = size - count;
+            fast(fenced.buffer(0) + end, fenced.buffer(1) + end, out1 + end, out2 + end, count);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MidSide, MidSidePath,
+                         ::testing::Combine(::testing::ValuesIn(kMidSidePaths),
+                                            ::testing::ValuesIn(kRoutines)),
+                         [](const ::testing::TestParamInfo<MidSidePath::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST(MidSideDispatch, PicksTheWidestPathTheProcessorHas) {
-    const bool avx2 = hasAvx2();
-    EXPECT_EQ(midside::widestKernel<DecodeOp>(),
-              avx2 ? &midside::processAvx2<DecodeOp> : &midside::processSse2<DecodeOp>);
-    EXPECT_EQ(midside::widestKernel<EncodeOp>(),
-              avx2 ? &midside::processAvx2<EncodeOp> : &midside::processSse2<EncodeOp>);
+    const Path* widest = nullptr;
+    for (const Path& path : kMidSidePaths) {
+        if (path.available()) {
+            widest = &path;
+        }
+    }
+    ASSERT_NE(widest, nullptr);
+    EXPECT_EQ(midside::widestKernel<DecodeOp>(), widest->decode) << widest->name;
+    EXPECT_EQ(midside::widestKernel<EncodeOp>(), widest->encode) << widest->name;
 }
 
 // The routine the plug-in chose, called by the host in stretches of odd lengths that
@@ -221,9 +278,11 @@ TEST(MidSidePlugins, MatchTheReferenceThroughTheHost) {
             routine.reference(a.data(), b.data(), out1.data(), out2.data(), kBlockSize);
             for (int32_t i = 0; i < kBlockSize; ++i) {
                 const auto at = static_cast<size_t>(i);
-                EXPECT_TRUE(sameResult(bitsOf(host.buffer(2)[i]), bitsOf(out1[at]), in1[at], in2[at]))
+                EXPECT_TRUE(
+                    sameResult(bitsOf(host.buffer(2)[i]), bitsOf(out1[at]), in1[at], in2[at]))
                     << "output 1, sample " << i;
-                EXPECT_TRUE(sameResult(bitsOf(host.buffer(3)[i]), bitsOf(out2[at]), in1[at], in2[at]))
+                EXPECT_TRUE(
+                    sameResult(bitsOf(host.buffer(3)[i]), bitsOf(out2[at]), in1[at], in2[at]))
                     << "output 2, sample " << i;
             }
             EXPECT_TRUE(host.findings().empty()) << host.findings().front();

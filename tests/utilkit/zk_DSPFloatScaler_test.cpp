@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -118,6 +119,18 @@ TEST_F(ZkDSPFloatScaler, SleepsOneBlockAfterAChange) {
             audio.processStretch(0, call);
             EXPECT_EQ(audio.count(HOST_SLEEP), n == expected_calls ? 1u : 0u) << "call " << n;
         }
+    }
+}
+
+// A block size the host sends as INT32_MIN: the count stops at the lowest value instead of
+// overflowing, and every later call still asks to sleep.
+TEST_F(ZkDSPFloatScaler, CountStopsAtItsLowestValue) {
+    audio.request(MOD_NEW_BLOCK_SIZE, 0, INT32_MIN);
+    set(kInput, 1.0f);
+    for (int32_t n = 0; n < 3; ++n) {
+        audio.clearLog();
+        audio.processStretch(0, kBlockSize);
+        EXPECT_EQ(audio.count(HOST_SLEEP), 1u) << "call " << n;
     }
 }
 

@@ -1,0 +1,114 @@
+// zk_4Shaping: the plug-in's processing routine as the host calls it, the scalar reference,
+// and the hardware bound, memcpy of the same bytes (one input buffer to one output buffer).
+// Shaping divides twice per sample in double, so it is bound by the divider, not by memory.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hosted_module.h"
+#include "shaping_reference.h"
+
+namespace {
+
+using pxbench::fillAudio;
+using pxbench::reportRates;
+
+constexpr int32_t kShapingRow = 1;  // zk_4Shaping in utilkit's registry
+constexpr int32_t kInput = 0;
+constexpr int32_t kX1 = 2;
+constexpr int32_t kY1 = 7;
+constexpr uint32_t kSeed = 3;
+// One input read and one output written, four bytes each.
+constexpr int64_t kBytesPerSample = 2 * sizeof(float);
+
+// A second and a half of noise at 44.1 kHz (2^16 samples), fed to the routines one block a
+// call: a block that came back unchanged every call would let the processor's branch
+// predictor learn it, which no real signal allows. The copy costs about 1% of a call.
+class NoiseFeed {
+public:
+    NoiseFeed() : m_noise(kSamples) { fillAudio(m_noise.data(), kSamples, kSeed); }
+
+    void next(float* block, int32_t count) {
+        if (m_at + count > kSamples) {
+            m_at = 0;
+        }
+        std::memcpy(block, m_noise.data() + m_at, static_cast<size_t>(count) * sizeof(float));
+        m_at += count;
+    }
+
+private:
+    static constexpr int32_t kSamples = 1 << 16;
+    std::vector<float> m_noise;
+    int32_t m_at = 0;
+};
+
+// A soft-knee curve over the whole audio range [-1, 1] (-10 to 10 on the curve's scale), so
+// that every sample is shaped and the segments change from sample to sample.
+const reference::ShapingCurve kCurve{{-10, -5, 0, 5, 10}, {-10, -7, 0, 7, 10}};
+
+void pluginRoutine(benchmark::State& state, bool in_place) {
+    const auto block = static_cast<int32_t>(state.range(0));
+    pxbench::HostedModule module("utilkit", kShapingRow, block, in_place);
+    pxhost::AudioInstance& host = module.host();
+    for (int32_t k = 0; k < 5; ++k) {
+        host.setValueFloat(kX1 + k, kCurve.x[static_cast<size_t>(k)]);
+        host.setValueFloat(kY1 + k, kCurve.y[static_cast<size_t>(k)]);
+    }
+    // A streaming input keeps the full-rate routine.
+    host.setInputState(kInput, ST_RUN);
+    host.run(0);
+    NoiseFeed noise;
+    for (auto _ : state) {
+        noise.next(module.buffer(kInput), block);
+        module.process(block);
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, kBytesPerSample);
+}
+
+void referenceRoutine(benchmark::State& state, bool in_place) {
+    const auto block = static_cast<int32_t>(state.range(0));
+    std::vector<float> input(static_cast<size_t>(block));
+    std::vector<float> output(static_cast<size_t>(block));
+    float* out = in_place ? input.data() : output.data();
+    NoiseFeed noise;
+    for (auto _ : state) {
+        noise.next(input.data(), block);
+        reference::fourSegmentShaping(kCurve, input.data(), out, block);
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, kBytesPerSample);
+}
+
+void memcpyBound(benchmark::State& state) {
+    const auto block = static_cast<size_t>(state.range(0));
+    std::vector<float> input(block);
+    std::vector<float> output(block);
+    fillAudio(input.data(), state.range(0), kSeed);
+    for (auto _ : state) {
+        std::memcpy(output.data(), input.data(), block * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, kBytesPerSample);
+}
+
+int registerAll() {
+    for (bool in_place : {true, false}) {
+        const std::string layout = in_place ? "/in_place" : "/separate";
+        benchmark::RegisterBenchmark(("zk_4Shaping/process_entry" + layout).c_str(), pluginRoutine,
+                                     in_place)
+            ->Apply(pxbench::blockSizes);
+        benchmark::RegisterBenchmark(("zk_4Shaping/reference" + layout).c_str(), referenceRoutine,
+                                     in_place)
+            ->Apply(pxbench::blockSizes);
+    }
+    benchmark::RegisterBenchmark("memcpy/1_buffer", memcpyBound)->Apply(pxbench::blockSizes);
+    return 0;
+}
+
+const int kRegistered = registerAll();
+
+}  // namespace

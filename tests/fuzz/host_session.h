@@ -1,0 +1,19 @@
+// One fuzzer input played through the reference host against one plug-in: audio and GUI
+// sides made, driven and closed as the input decides.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plugin_library.h"
+
+namespace pxfuzz {
+
+// Plays `input` and answers every promise the plug-in broke; every module made is closed
+// before it returns, so whatever is still allocated afterwards has leaked.
+std::vector<std::string> playSession(const pxhost::PluginLibrary& plugin,
+                                     std::span<const uint8_t> input);
+
+}  // namespace pxfuzz
