@@ -2,20 +2,15 @@
 
 #include <array>
 
+#include "zk_BoundPins.h"
+
 namespace {
 
 using namespace zk_choke3;
 
 // ---- Pin table ------------------------------------------------------------------
 // No pin has flags or an enumeration list; every pin is bound to a member.
-struct PinRow {
-    const char* name;
-    EDirection direction;
-    EPlugDataType datatype;
-    const char* default_text;  // written only when not null
-};
-
-constexpr std::array<PinRow, kPinCount> kPins{{
+constexpr std::array<ZkBoundPinRow, kPinCount> kPins{{
     {"Float", DR_OUT, DT_FLOAT, nullptr},      // 0
     {"On Period (S)", DR_IN, DT_FLOAT, "5"},   // 1
     {"Off Period (S)", DR_IN, DT_FLOAT, "1"},  // 2
@@ -48,20 +43,8 @@ void* DSP_zk_Choke3::pinMember(int32_t index) {
 }
 
 bool DSP_zk_Choke3::getPinProperties(int32_t index, PXPinProperties* properties) {
-    // Compared unsigned, so negative indexes are rejected too.
-    if (static_cast<uint32_t>(index) >= kPins.size()) {
-        return false;
-    }
-    // Only the fields the table describes are written; the others stay as they are.
-    const PinRow& row = kPins[static_cast<size_t>(index)];
-    properties->variable_ptr = pinMember(index);
-    properties->name = row.name;
-    properties->direction = row.direction;
-    properties->datatype = row.datatype;
-    if (row.default_text != nullptr) {
-        properties->default_text = row.default_text;
-    }
-    return true;
+    return zk_describe_bound_pin(kPins, index, properties,
+                                 [this](int32_t pin) { return pinMember(pin); });
 }
 
 template <auto Next>
