@@ -214,17 +214,7 @@ void AudioInstance::setValueInt(int32_t n, int32_t value) {
 }
 
 float AudioInstance::memberFloat(int32_t n) const {
-    return std::bit_cast<float>(memberInt(n));
-}
-
-int32_t AudioInstance::memberInt(int32_t n) const {
-    const HostPin& pin = m_pins.at(static_cast<size_t>(n));
-    if (pin.member == nullptr) {
-        return pin.value_bits;
-    }
-    int32_t bits = 0;
-    std::memcpy(&bits, pin.member, sizeof bits);
-    return bits;
+    return std::bit_cast<float>(memberValue(n));
 }
 
 int32_t AudioInstance::memberValue(int32_t n) const {

@@ -95,7 +95,6 @@ public:
     void setValueFloat(int32_t n, float value);
     void setValueInt(int32_t n, int32_t value);
     float memberFloat(int32_t n) const;
-    int32_t memberInt(int32_t n) const;
     // A value pin's bound member read in its type's width (bool 0 or 1, enum widened,
     // float bits); the host's value for an unbound pin.
     int32_t memberValue(int32_t n) const;
