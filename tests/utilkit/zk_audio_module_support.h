@@ -16,6 +16,7 @@
 namespace zk_audio_support {
 
 using zk_gui_support::sameBytes;
+using zk_gui_support::checkUndescribedIndices;
 using zk_gui_support::sentinelProperties;
 using zk_gui_support::utilkit;
 
@@ -62,12 +63,7 @@ inline void checkBoundPinTable(int32_t row, const std::vector<ExpectedBoundPin>&
         EXPECT_TRUE(sameBytes(&p.type_options, &sentinel.type_options, sizeof p.type_options));
         EXPECT_TRUE(sameBytes(&p.reserved, &sentinel.reserved, sizeof p.reserved));
     }
-    for (const int32_t index : {static_cast<int32_t>(expected.size()), 1000, -1, INT32_MIN}) {
-        SCOPED_TRACE("index " + std::to_string(index));
-        PXPinProperties p = sentinelProperties();
-        EXPECT_EQ(audio.request(MOD_GET_PIN_PROPERTIES, index, 0, &p), 0);
-        EXPECT_TRUE(sameBytes(&p, &sentinel, sizeof p));
-    }
+    checkUndescribedIndices(audio, static_cast<int32_t>(expected.size()));
 }
 
 // The GUI side of a module whose work is all on the audio side: it switches idle off

@@ -46,6 +46,17 @@ inline PXPinProperties sentinelProperties() {
 
 inline bool sameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
+// Indices past the table (and negative ones) answer 0 and leave the record untouched.
+inline void checkUndescribedIndices(pxhost::AudioInstance& audio, int32_t first_past) {
+    const PXPinProperties sentinel = sentinelProperties();
+    for (const int32_t index : {first_past, 1000, -1, INT32_MIN}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        PXPinProperties p = sentinelProperties();
+        EXPECT_EQ(audio.request(MOD_GET_PIN_PROPERTIES, index, 0, &p), 0);
+        EXPECT_TRUE(sameBytes(&p, &sentinel, sizeof p));
+    }
+}
+
 // Asks MOD_GET_PIN_PROPERTIES for every expected index with a sentinel-filled record:
 // the described fields must be as expected and every other field untouched; the
 // index after the last, a far index and -1 must answer 0 and leave the record as it was.
@@ -73,12 +84,7 @@ inline void checkPinTable(int32_t row, const std::vector<ExpectedPin>& expected)
         EXPECT_TRUE(sameBytes(&p.default_text, &sentinel.default_text, sizeof p.default_text));
         EXPECT_TRUE(sameBytes(&p.reserved, &sentinel.reserved, sizeof p.reserved));
     }
-    for (const int32_t index : {static_cast<int32_t>(expected.size()), 1000, -1, INT32_MIN}) {
-        SCOPED_TRACE("index " + std::to_string(index));
-        PXPinProperties p = sentinelProperties();
-        EXPECT_EQ(audio.request(MOD_GET_PIN_PROPERTIES, index, 0, &p), 0);
-        EXPECT_TRUE(sameBytes(&p, &sentinel, sizeof p));
-    }
+    checkUndescribedIndices(audio, static_cast<int32_t>(expected.size()));
 }
 
 // The audio side of a GUI-only module: no audio-side pin, process_sleep chosen at
