@@ -3,36 +3,48 @@
 #include <iostream>
 
 #include "arguments.h"
-#include "plugin_lookup.h"
+#include "cli_error.h"
+#include "plugin_listing.h"
 #include "text_format.h"
 #include "text_table.h"
 
 namespace pxcli {
 namespace {
-constexpr const char* kSynopsis = "pxhost list PLUGIN...";
-}
+constexpr const char* kSynopsis = "pxhost list PLUGIN... [--timeout S]";
+// Reading a registry takes no time; a plug-in still at it after this is stuck.
+constexpr int64_t kDefaultTimeout = 10;
+constexpr int64_t kMaxTimeout = 3600;
+}  // namespace
 
 int listCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {});
+    const Arguments args(words, {{"timeout", true}});
     args.expectPositional(1, SIZE_MAX, kSynopsis);
-    // Every file is loaded first, so that a bad one prints nothing but the error.
-    std::vector<std::unique_ptr<pxhost::PluginLibrary>> plugins;
+    const int timeout = static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
+    // Each file is read in a child process: one that cannot be loaded, crashes or hangs
+    // is reported on standard error and the others are still listed.
+    int status = kExitSuccess;
+    bool first = true;
     for (const std::string& path : args.positional()) {
-        plugins.push_back(loadPlugin(path));
-    }
-    for (size_t p = 0; p < plugins.size(); ++p) {
-        const auto modules = plugins[p]->modules();
-        std::cout << (p == 0 ? "" : "\n") << args.positional()[p] << ": "
-                  << counted(modules.size(), "module", "modules") << '\n';
+        const PluginListing listing = listInChild(path, timeout);
+        if (listing.status != ListingStatus::kListed) {
+            std::cerr << "pxhost list: " << path << ": " << listingStatusName(listing.status)
+                      << ", " << listing.reason << std::endl;
+            status = kExitFailure;
+            continue;
+        }
+        std::cout << (first ? "" : "\n") << path << ": "
+                  << counted(listing.modules.size(), "module", "modules") << '\n';
+        first = false;
         TextTable table({"INDEX", "NAME", "ID", "FLAGS", "FLAGS2", "SDK", "ABOUT"});
-        for (const pxhost::ModuleInfo& m : modules) {
+        for (const pxhost::ModuleInfo& m : listing.modules) {
             table.add({std::to_string(m.index), m.name, m.id, std::to_string(m.flags),
                        std::to_string(m.flags2), std::to_string(m.sdk_version),
                        "\"" + escaped(m.about) + "\""});
         }
         table.printAligned(std::cout, "  ");
+        std::cout.flush();
     }
-    return 0;
+    return status;
 }
 
 }  // namespace pxcli

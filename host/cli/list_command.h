@@ -1,4 +1,4 @@
-// pxhost list PLUGIN...: each plug-in's registry.
+// pxhost list PLUGIN... [--timeout S]: each plug-in's registry.
 #pragma once
 
 #include <string>

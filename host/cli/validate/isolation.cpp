@@ -1,51 +1,32 @@
 #include "isolation.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <optional>
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <sstream>
-#include <string>
-
+#include "child_process.h"
 #include "cli_error.h"
+#include "plugin_lookup.h"
 
 namespace pxcli::validate {
 namespace {
 
-// A child's report: its outcome's number on the first line, then one note a line.
-std::string encode(const Result& result) {
-    std::string text = std::to_string(static_cast<int>(result.outcome())) + "\n";
-    for (std::string note : result.notes()) {
-        for (char& c : note) {
-            c = c == '\n' ? ' ' : c;
-        }
-        text += note + "\n";
-    }
-    return text;
-}
+constexpr const char* kProcessNote = "the check's process ";
 
-Result decode(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    Result result;
-    if (!std::getline(lines, line)) {
-        return result;
-    }
-    const auto outcome = static_cast<Outcome>(std::stoi(line));
-    while (std::getline(lines, line)) {
-        result.add(outcome, line);
-    }
-    if (result.notes().empty() && outcome != Outcome::kSuccess) {
-        result.add(outcome, "");
-    }
-    return result;
-}
-
-Result runHere(const Check& check, Context& context) {
+Result runOn(const Check& check, const pxhost::PluginLibrary& plugin, int32_t module_index,
+             std::mt19937_64& random, int32_t rounds) {
     Result result;
     try {
+        const std::vector<pxhost::ModuleInfo> modules = plugin.modules();
+        std::optional<pxhost::ModuleInfo> module;
+        for (const pxhost::ModuleInfo& m : modules) {
+            if (m.index == module_index) {
+                module = m;
+            }
+        }
+        if (module_index != kNoModule && !module) {
+            result.fail("the registry no longer has module " + std::to_string(module_index));
+            return result;
+        }
+        Context context{plugin, module ? &*module : nullptr, random, rounds};
         check.run(context, result);
     } catch (const CliError& error) {
         result.fail(error.what());
@@ -55,68 +36,64 @@ Result runHere(const Check& check, Context& context) {
     return result;
 }
 
-void writeAll(int descriptor, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(descriptor, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            return;
-        }
-        written += static_cast<size_t>(n);
+// A child's report: its outcome's number, then its notes, one item each.
+void send(const Result& result, ChildChannel& channel) {
+    channel.send(std::to_string(static_cast<int>(result.outcome())));
+    for (const std::string& note : result.notes()) {
+        channel.send(note);
     }
 }
 
-std::string readAll(int descriptor) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(descriptor, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
+Result received(const std::vector<std::string>& items) {
+    Result result;
+    if (items.empty()) {
+        result.crash(std::string(kProcessNote) + "reported nothing");
+        return result;
     }
-    return text;
+    const auto outcome = static_cast<Outcome>(std::stoi(items[0]));
+    for (size_t i = 1; i < items.size(); ++i) {
+        result.add(outcome, items[i]);
+    }
+    if (result.notes().empty() && outcome != Outcome::kSuccess) {
+        result.add(outcome, "");
+    }
+    return result;
+}
+
+void runInChildProcess(const Check& check, const Target& target, std::mt19937_64& random,
+                       int32_t rounds, ChildChannel& channel) {
+    std::unique_ptr<pxhost::PluginLibrary> plugin;
+    try {
+        plugin = loadPlugin(target.path);
+    } catch (const CliError& error) {
+        Result result;
+        result.fail(std::string("the plug-in did not load again: ") + error.what());
+        send(result, channel);
+        return;
+    }
+    send(runOn(check, *plugin, target.module, random, rounds), channel);
 }
 
 }  // namespace
 
-Result runCheck(const Check& check, Context& context, const Isolation& isolation) {
+Result runCheck(const Check& check, const Target& target, std::mt19937_64& random, int32_t rounds,
+                const Isolation& isolation) {
     if (isolation.in_process) {
-        return runHere(check, context);
+        return runOn(check, *target.loaded, target.module, random, rounds);
     }
-    int channel[2];
-    if (pipe(channel) != 0) {
-        throw CliError(std::string("cannot make a pipe for a check: ") + std::strerror(errno));
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        throw CliError(std::string("cannot start a process for a check: ") + std::strerror(errno));
-    }
-    if (child == 0) {
-        close(channel[0]);
-        alarm(static_cast<unsigned>(isolation.timeout_seconds));
-        writeAll(channel[1], encode(runHere(check, context)));
-        std::fflush(nullptr);
-        // Straight out: the parent owns the plug-ins and their unloading.
-        _exit(0);
-    }
-    close(channel[1]);
-    const std::string report = readAll(channel[0]);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !report.empty()) {
-        return decode(report);
-    }
+    const ChildReport report = runInChild(
+        [&](ChildChannel& channel) { runInChildProcess(check, target, random, rounds, channel); },
+        isolation.timeout_seconds);
     Result result;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
-        result.fail("did not finish within " + std::to_string(isolation.timeout_seconds) +
-                    " s; stopped");
-    } else if (WIFSIGNALED(status)) {
-        result.crash(std::string("the check's process died of ") + strsignal(WTERMSIG(status)) +
-                     " (signal " + std::to_string(WTERMSIG(status)) + ")");
-    } else {
-        result.crash("the check's process ended with status " +
-                     std::to_string(WEXITSTATUS(status)) + " before reporting");
+    switch (report.ending) {
+    case ChildReport::Ending::kFinished:
+        return received(report.items);
+    case ChildReport::Ending::kTimedOut:
+        result.fail(report.reason);
+        break;
+    case ChildReport::Ending::kCrashed:
+        result.crash(kProcessNote + report.reason);
+        break;
     }
     return result;
 }

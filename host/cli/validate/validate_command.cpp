@@ -1,35 +1,49 @@
 #include "validate_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <random>
+#include <sstream>
 
 #include "arguments.h"
+#include "atomic_file.h"
 #include "cli_error.h"
 #include "isolation.h"
-#include "plugin_lookup.h"
+#include "json_report.h"
+#include "junit_report.h"
+#include "plugin_listing.h"
 #include "report.h"
+#include "results.h"
 #include "text_table.h"
 
 namespace pxcli {
 namespace {
 
 using validate::Check;
-using validate::Context;
+using validate::CheckRecord;
+using validate::ModuleRecord;
+using validate::PluginRecord;
 using validate::Result;
 using validate::Scope;
 
 constexpr const char* kSynopsis =
     "pxhost validate [--seed N] [--strict] [--quick] [--in-process] [--skip CHECK]... "
-    "[--timeout S] [--list-checks] PLUGIN...";
+    "[--only CHECK]... [--module NAME]... [--timeout S] [--json] [--junit FILE] "
+    "[--list-checks] PLUGIN...";
 // Random trials per check: quick for test suites, normal, and strict.
 constexpr int32_t kQuickRounds = 2;
 constexpr int32_t kNormalRounds = 6;
 constexpr int32_t kStrictRounds = 16;
 constexpr int64_t kDefaultTimeout = 60;
 constexpr int64_t kMaxTimeout = 3600;
-constexpr int32_t kNoModule = -1;
 
 // FNV-1a over the text, then mixed (splitmix64) with the other numbers: each check of
 // each module gets a seed of its own, independent of which other checks run.
@@ -54,62 +68,143 @@ void listChecks() {
     table.printAligned(std::cout);
 }
 
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The values of a check-naming option; throws UsageError for a name no check has.
+std::vector<std::string> checkNames(const Arguments& args, const std::string& option) {
+    std::vector<std::string> names = args.values(option);
+    for (const std::string& name : names) {
+        const auto checks = validate::checkTable();
+        if (std::none_of(checks.begin(), checks.end(),
+                         [&name](const Check& c) { return name == c.name; })) {
+            throw UsageError("--" + option + " names no check \"" + name + "\"; see --list-checks");
+        }
+    }
+    return names;
+}
+
 struct Options {
-    uint64_t seed = 0;
     int32_t rounds = kNormalRounds;
-    bool strict = false;
     std::vector<std::string> skipped;
+    std::vector<std::string> only;     // empty: every check
+    std::vector<std::string> modules;  // empty: every module, and the plug-in's own checks
     validate::Isolation isolation;
 };
 
 class Validator {
 public:
-    explicit Validator(const Options& options) : m_options(options), m_report(std::cout) {}
+    Validator(const Options& options, validate::RunRecord& run, std::ostream& text)
+        : m_options(options), m_run(run), m_report(text) {}
 
     void validatePlugin(const std::string& path) {
-        std::unique_ptr<pxhost::PluginLibrary> plugin;
-        try {
-            plugin = loadPlugin(path);
-        } catch (const CliError& error) {
-            m_report.pluginNotLoaded(path, error.what());
+        PluginRecord& plugin = m_run.plugins.emplace_back();
+        plugin.path = path;
+        std::unique_ptr<pxhost::PluginLibrary> loaded;
+        PluginListing listing = m_options.isolation.in_process
+                                    ? listHere(path, &loaded)
+                                    : listInChild(path, m_options.isolation.timeout_seconds);
+        plugin.status = listing.status;
+        plugin.reason = listing.reason;
+        if (listing.status != ListingStatus::kListed) {
+            m_report.pluginNotValidated(plugin);
             return;
         }
+        std::erase_if(listing.modules,
+                      [this](const pxhost::ModuleInfo& m) { return !selected(m); });
+        m_report.plugin(path, listing.modules.size());
         const std::string file = std::filesystem::path(path).filename().string();
-        const std::vector<pxhost::ModuleInfo> modules = plugin->modules();
-        m_report.plugin(path, modules.size());
-        runChecks(*plugin, file, nullptr, Scope::kPlugin);
-        for (const pxhost::ModuleInfo& module : modules) {
+        validate::Target target{path, loaded.get(), validate::kNoModule};
+        // Narrowed to modules, a run leaves out what concerns the plug-in as a whole.
+        if (m_options.modules.empty()) {
+            runChecks(target, file, Scope::kPlugin, plugin.checks);
+        }
+        for (const pxhost::ModuleInfo& info : listing.modules) {
+            ModuleRecord& module = plugin.modules.emplace_back();
+            module.index = info.index;
+            module.name = info.name;
+            module.id = info.id;
             m_report.module(module);
-            runChecks(*plugin, file, &module, Scope::kModule);
+            target.module = info.index;
+            runChecks(target, file, Scope::kModule, module.checks);
         }
     }
 
-    bool finish() { return m_report.summary(m_options.seed, m_options.strict); }
+    void finish() {
+        for (const std::string& name : m_options.modules) {
+            if (!contains(m_matched, name) && !contains(m_run.unmatched_modules, name)) {
+                m_run.unmatched_modules.push_back(name);
+            }
+        }
+        m_report.summary(m_run, validate::tally(m_run));
+    }
 
 private:
-    void runChecks(const pxhost::PluginLibrary& plugin, const std::string& file,
-                   const pxhost::ModuleInfo* module, Scope scope) {
+    // Whether --module names the module, by name, id or index.
+    bool selected(const pxhost::ModuleInfo& module) {
+        if (m_options.modules.empty()) {
+            return true;
+        }
+        bool any = false;
+        for (const std::string& name : m_options.modules) {
+            if (name == module.name || name == module.id || name == std::to_string(module.index)) {
+                m_matched.push_back(name);
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    void runChecks(const validate::Target& target, const std::string& file, Scope scope,
+                   std::vector<CheckRecord>& records) {
         for (const Check& check : validate::checkTable()) {
-            if (check.scope != scope) {
+            if (check.scope != scope ||
+                (!m_options.only.empty() && !contains(m_options.only, check.name))) {
                 continue;
             }
-            const auto& skipped = m_options.skipped;
-            if (std::find(skipped.begin(), skipped.end(), check.name) != skipped.end()) {
-                Result result;
-                result.skip("skipped on request (--skip)");
-                m_report.check(check, result);
-                continue;
+            CheckRecord& record = records.emplace_back();
+            record.check = &check;
+            if (contains(m_options.skipped, check.name)) {
+                record.result.skip("skipped on request (--skip)");
+            } else {
+                std::mt19937_64 random(checkSeed(m_run.seed, file, target.module, check.name));
+                const auto start = std::chrono::steady_clock::now();
+                record.result = validate::runCheck(check, target, random, m_options.rounds,
+                                                   m_options.isolation);
+                record.seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
-            std::mt19937_64 random(checkSeed(
-                m_options.seed, file, module != nullptr ? module->index : kNoModule, check.name));
-            Context context{plugin, module, random, m_options.rounds};
-            m_report.check(check, validate::runCheck(check, context, m_options.isolation));
+            m_report.check(check, record.result);
         }
     }
 
     const Options& m_options;
+    validate::RunRecord& m_run;
     validate::Report m_report;
+    std::vector<std::string> m_matched;  // --module names that matched a module
 };
+
+void writeFile(AtomicFile& file, const std::string& text, const std::string& path) {
+    const int descriptor = file.takeDescriptor();
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(descriptor, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const std::string reason = std::strerror(errno);
+            close(descriptor);
+            throw CliError("cannot write " + path + ": " + reason);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (close(descriptor) != 0) {
+        throw CliError("cannot write " + path + ": " + std::strerror(errno));
+    }
+    file.commit();
+}
 
 }  // namespace
 
@@ -119,7 +214,11 @@ int validateCommand(const std::vector<std::string>& words) {
                                  {"quick", false},
                                  {"in-process", false},
                                  {"skip", true},
+                                 {"only", true},
+                                 {"module", true},
                                  {"timeout", true},
+                                 {"json", false},
+                                 {"junit", true},
                                  {"list-checks", false}});
     if (args.flag("list-checks")) {
         listChecks();
@@ -129,37 +228,48 @@ int validateCommand(const std::vector<std::string>& words) {
     if (args.flag("strict") && args.flag("quick")) {
         throw UsageError("--strict and --quick exclude each other");
     }
+    validate::RunRecord run;
+    run.seed = args.value("seed") ? static_cast<uint64_t>(args.integer("seed", 0, 0, INT64_MAX))
+                                  : std::random_device{}() & 0xFFFFFFFFu;
+    run.strict = args.flag("strict");
+    run.level = run.strict ? "strict" : args.flag("quick") ? "quick" : "normal";
     Options options;
-    options.seed = args.value("seed") ? static_cast<uint64_t>(args.integer("seed", 0, 0, INT64_MAX))
-                                      : std::random_device{}() & 0xFFFFFFFFu;
-    options.strict = args.flag("strict");
-    options.rounds = options.strict       ? kStrictRounds
-                     : args.flag("quick") ? kQuickRounds
-                                          : kNormalRounds;
-    options.skipped = args.values("skip");
-    for (const std::string& name : options.skipped) {
-        const auto checks = validate::checkTable();
-        if (std::none_of(checks.begin(), checks.end(),
-                         [&name](const Check& c) { return name == c.name; })) {
-            throw UsageError("--skip names no check \"" + name + "\"; see --list-checks");
-        }
-    }
+    options.rounds = run.strict ? kStrictRounds : args.flag("quick") ? kQuickRounds : kNormalRounds;
+    options.skipped = checkNames(args, "skip");
+    options.only = checkNames(args, "only");
+    options.modules = args.values("module");
     options.isolation.in_process = args.flag("in-process");
     options.isolation.timeout_seconds =
         static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
+    run.in_process = options.isolation.in_process;
+    // Made before the run, so that a file that cannot be written stops it at once.
+    std::optional<AtomicFile> junit;
+    if (const auto path = args.value("junit")) {
+        junit.emplace(*path);
+    }
+    // With --json, standard output carries the document alone; the report goes to
+    // standard error, so a log still shows the seed and the progress.
+    const bool json = args.flag("json");
+    std::ostream& text = json ? std::cerr : std::cout;
 
-    std::cout << "pxhost validate: seed " << options.seed << ", "
-              << (options.strict       ? "strict"
-                  : args.flag("quick") ? "quick"
-                                       : "normal")
-              << " level, "
-              << (options.isolation.in_process ? "in process" : "each check in a child process")
-              << '\n';
-    Validator validator(options);
+    // Written out before any child runs: a log can replay the run however it ends.
+    text << "pxhost validate: seed " << run.seed << ", " << run.level << " level, "
+         << (run.in_process ? "in process" : "each check in a child process") << std::endl;
+    Validator validator(options, run, text);
     for (const std::string& path : args.positional()) {
         validator.validatePlugin(path);
     }
-    return validator.finish() ? kExitSuccess : kExitFailure;
+    validator.finish();
+    const validate::Totals totals = validate::tally(run);
+    if (json) {
+        validate::writeJson(run, totals, std::cout);
+    }
+    if (junit) {
+        std::ostringstream xml;
+        validate::writeJunit(run, xml);
+        writeFile(*junit, xml.str(), *args.value("junit"));
+    }
+    return totals.passed ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace pxcli

@@ -1,0 +1,34 @@
+// Running a piece of work in a child process with a time limit, so that whatever a
+// plug-in does there (crash, hang, exit) becomes a report instead of the end of pxhost.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pxcli {
+
+// The child's end of the pipe: each item sent reaches the parent as it was sent, even
+// when the child dies right after.
+class ChildChannel {
+public:
+    explicit ChildChannel(int descriptor) : m_descriptor(descriptor) {}
+    void send(const std::string& item);
+
+private:
+    int m_descriptor;
+};
+
+struct ChildReport {
+    enum class Ending { kFinished, kCrashed, kTimedOut };
+    Ending ending = Ending::kFinished;
+    std::vector<std::string> items;  // what the child sent, in order, also when it did not finish
+    std::string reason;              // why it did not finish, e.g. "died of Segmentation fault"
+};
+
+// Runs `work` in a child process and answers what it sent. A child still running after
+// `timeout_seconds` is killed; one that ends before `work` returns has crashed. Output
+// streams are flushed first, so nothing buffered is written twice.
+ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeout_seconds);
+
+}  // namespace pxcli
