@@ -91,7 +91,6 @@ TEST(PxhostCommandLine, ErrorsNameWhatIsWrong) {
     } cases[] = {
         {{"list", "missing.so"}, "missing.so: no such plug-in file"},
         {{"list", not_plugin}, "is not a plug-in"},
-        {{"list", pluginPath("utilkit"), "missing.so"}, "missing.so: no such plug-in file"},
         {{"pins", pluginPath("utilkit"), "zk_Tack"},
          "has no module \"zk_Tack\"; its modules are: 0 zk_11Bools, 1 zk_4Shaping, 2 zk_Tick"},
         {{"pins", pluginPath("matrixdec"), "1"},

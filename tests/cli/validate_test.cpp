@@ -1,123 +1,135 @@
 // pxhost validate: passes the project's plug-ins and fails the faulty fixture with clear
-// findings; seeds replay; a run that validates nothing fails.
+// findings; seeds replay; a run that validates nothing fails. Results are read from the
+// --json document.
 #include <gtest/gtest.h>
 
-#include "pxhost_runner.h"
+#include "validate_results.h"
 
 namespace {
 
+using pxtest::checkOf;
+using pxtest::Json;
+using pxtest::notesMention;
+using pxtest::outcomeOf;
+using pxtest::pluginOf;
 using pxtest::pluginPath;
 using pxtest::runPxhost;
 using pxtest::ScratchFolder;
+using pxtest::validateJson;
 
-constexpr const char* kSeed = "20240601";
-
-pxtest::Ran validate(std::vector<std::string> args, const ScratchFolder& folder) {
-    args.insert(args.begin(), {"validate", "--quick", "--seed", kSeed});
-    return runPxhost(args, folder);
-}
-
-// The line of one check's result in a validate report, e.g. "failed   process-in-place".
-bool reports(const std::string& out, const std::string& outcome, const std::string& check) {
-    std::string line = outcome;
-    line.resize(9, ' ');
-    return out.find(line + check) != std::string::npos;
-}
+constexpr const char* kMatrixdecModule = "ZK_Mid/SideToStereo-A";
 
 TEST(PxhostValidate, PassesTheProjectsPlugins) {
     ScratchFolder folder;
-    const auto ran =
-        validate({pluginPath("matrixdec"), pluginPath("matrixenc"), pluginPath("utilkit")}, folder);
-    EXPECT_EQ(ran.status, 0) << ran.out;
-    EXPECT_NE(ran.out.find("summary: 3 plug-ins, 12 modules,"), std::string::npos);
-    EXPECT_NE(ran.out.find(" 0 failed, "), std::string::npos);
-    EXPECT_NE(ran.out.find("seed 20240601 (replay with --seed 20240601)\nPASSED\n"),
-              std::string::npos)
+    const auto ran = validateJson(
+        {pluginPath("matrixdec"), pluginPath("matrixenc"), pluginPath("utilkit")}, folder);
+    EXPECT_EQ(ran.status, 0) << ran.report;
+    const Json& summary = ran.doc["summary"];
+    EXPECT_EQ(summary["plugins"], 3);
+    EXPECT_EQ(summary["modules"], 12);
+    EXPECT_EQ(summary["failed"], 0);
+    EXPECT_EQ(summary["passed"], true);
+    const Json matrixdec = pluginOf(ran.doc, "matrixdec.so");
+    EXPECT_EQ(outcomeOf(matrixdec, kMatrixdecModule, "process-in-place"), "success");
+    EXPECT_EQ(outcomeOf(matrixdec, kMatrixdecModule, "gui-record"), "skipped")
+        << "matrixdec has no GUI side";
+    const std::string& report = ran.report;
+    EXPECT_EQ(report.substr(report.size() - std::string("seed 20240601 (replay with --seed "
+                                                        "20240601)\nPASSED\n")
+                                                .size()),
+              "seed 20240601 (replay with --seed 20240601)\nPASSED\n")
         << "the summary comes last";
-    EXPECT_TRUE(reports(ran.out, "success", "process-in-place"));
-    EXPECT_TRUE(reports(ran.out, "skipped", "gui-record")) << "matrixdec has no GUI side";
 }
 
 TEST(PxhostValidate, FailsTheFaultyFixtureWithClearFindings) {
     ScratchFolder folder;
-    const auto ran = validate({pxtest::fixturePlugin("faulty")}, folder);
+    const auto ran = validateJson({pxtest::fixturePlugin("faulty")}, folder);
     EXPECT_EQ(ran.status, 1);
-    const std::string& out = ran.out;
+    EXPECT_EQ(ran.doc["summary"]["passed"], false);
+    const Json faulty = pluginOf(ran.doc, "faulty.so");
     // faulty_overrun writes one sample past each stretch.
-    const size_t overrun = out.find("faulty_overrun (module 0)");
-    const size_t insomniac = out.find("faulty_insomniac (module 1)");
-    const size_t crash = out.find("faulty_crash (module 2)");
-    ASSERT_NE(overrun, std::string::npos);
-    ASSERT_NE(insomniac, std::string::npos);
-    ASSERT_NE(crash, std::string::npos);
-    const std::string overrun_part = out.substr(overrun, insomniac - overrun);
-    EXPECT_TRUE(reports(overrun_part, "failed", "process-separate-buffers")) << overrun_part;
-    EXPECT_TRUE(reports(overrun_part, "failed", "process-in-place"));
-    EXPECT_NE(overrun_part.find("pin 1 \"Out\": sample "), std::string::npos);
-    EXPECT_NE(overrun_part.find("written outside the stretch ["), std::string::npos);
+    for (const char* check : {"process-separate-buffers", "process-in-place"}) {
+        EXPECT_EQ(outcomeOf(faulty, "faulty_overrun", check), "failed") << check;
+    }
+    EXPECT_TRUE(notesMention(faulty, "faulty_overrun", "process-separate-buffers",
+                             "pin 1 \"Out\": sample "));
+    EXPECT_TRUE(notesMention(faulty, "faulty_overrun", "process-separate-buffers",
+                             "written outside the stretch ["));
     // faulty_insomniac never sleeps: a warning, which alone does not fail a run.
-    const std::string insomniac_part = out.substr(insomniac, crash - insomniac);
-    EXPECT_TRUE(reports(insomniac_part, "warning", "sleep-when-constant")) << insomniac_part;
-    EXPECT_NE(insomniac_part.find("never asked to sleep in 4 blocks although every input is "
-                                  "constant"),
-              std::string::npos);
-    EXPECT_TRUE(reports(insomniac_part, "success", "process-separate-buffers"));
+    EXPECT_EQ(outcomeOf(faulty, "faulty_insomniac", "sleep-when-constant"), "warning");
+    EXPECT_TRUE(notesMention(faulty, "faulty_insomniac", "sleep-when-constant",
+                             "never asked to sleep in 4 blocks although every input is "
+                             "constant"));
+    EXPECT_EQ(outcomeOf(faulty, "faulty_insomniac", "process-separate-buffers"), "success");
     // faulty_crash dies while processing: each such check reports the crash, the others run.
-    const std::string crash_part = out.substr(crash);
-    EXPECT_TRUE(reports(crash_part, "crashed", "process-separate-buffers")) << crash_part;
+    EXPECT_EQ(outcomeOf(faulty, "faulty_crash", "process-separate-buffers"), "crashed");
     // Died of the signal, or (under a sanitizer, which catches it) ended before reporting.
-    EXPECT_NE(crash_part.find("the check's process "), std::string::npos);
-    EXPECT_TRUE(reports(crash_part, "success", "pins-well-formed"));
-    EXPECT_NE(out.find("\nFAILED\n"), std::string::npos);
+    EXPECT_TRUE(
+        notesMention(faulty, "faulty_crash", "process-separate-buffers", "the check's process "));
+    EXPECT_EQ(outcomeOf(faulty, "faulty_crash", "pins-well-formed"), "success");
 }
 
 TEST(PxhostValidate, StrictTurnsTheSleepWarningIntoAFailure) {
     ScratchFolder folder;
-    std::vector<std::string> args{"validate", "--seed", kSeed};
+    std::vector<std::string> args{"--seed", pxtest::kValidateSeed};
     for (const char* check :
          {"process-separate-buffers", "process-in-place", "finite-output", "many-instances",
           "unknown-requests", "wake-on-state-change", "events-on-time"}) {
         args.insert(args.end(), {"--skip", check});
     }
     args.push_back(pxtest::fixturePlugin("faulty"));
-    const auto normal = runPxhost(args, folder);
-    args.insert(args.begin() + 1, "--strict");
-    const auto strict = runPxhost(args, folder);
-    EXPECT_EQ(normal.status, 0) << normal.out;
-    EXPECT_EQ(strict.status, 1) << strict.out;
-    EXPECT_NE(strict.out.find("FAILED (with --strict every warning fails)"), std::string::npos);
-    EXPECT_NE(strict.out.find("skipped on request (--skip)"), std::string::npos);
+    const auto normal = pxtest::runValidate(args, folder);
+    args.insert(args.begin(), "--strict");
+    const auto strict = pxtest::runValidate(args, folder);
+    EXPECT_EQ(normal.status, 0) << normal.report;
+    EXPECT_EQ(normal.doc["summary"]["passed"], true);
+    EXPECT_EQ(strict.status, 1) << strict.report;
+    EXPECT_EQ(strict.doc["summary"]["passed"], false);
+    EXPECT_NE(strict.report.find("FAILED (with --strict every warning fails)"), std::string::npos);
+    const Json skipped =
+        checkOf(pluginOf(strict.doc, "faulty.so"), "faulty_overrun", "events-on-time");
+    EXPECT_EQ(skipped["outcome"], "skipped");
+    EXPECT_EQ(skipped["notes"], Json::array({"skipped on request (--skip)"}));
 }
 
 TEST(PxhostValidate, SeedReplaysExactly) {
     ScratchFolder folder;
-    const auto first = validate({pxtest::fixturePlugin("faulty"), pluginPath("utilkit")}, folder);
-    const auto again = validate({pxtest::fixturePlugin("faulty"), pluginPath("utilkit")}, folder);
-    EXPECT_EQ(first.out, again.out);
-    EXPECT_NE(first.out.find("pxhost validate: seed 20240601, quick level"), std::string::npos);
+    const auto first =
+        validateJson({pxtest::fixturePlugin("faulty"), pluginPath("utilkit")}, folder);
+    const auto again =
+        validateJson({pxtest::fixturePlugin("faulty"), pluginPath("utilkit")}, folder);
+    EXPECT_EQ(first.doc, again.doc);
+    EXPECT_EQ(first.report, again.report);
+    EXPECT_EQ(first.doc["seed"], 20240601);
+    EXPECT_EQ(first.doc["level"], "quick");
     const auto unseeded = runPxhost({"validate", "--quick", pluginPath("matrixdec")}, folder);
     EXPECT_NE(unseeded.out.find("(replay with --seed "), std::string::npos);
 }
 
 TEST(PxhostValidate, InProcessModeGivesTheSameResults) {
     ScratchFolder folder;
-    const auto forked = validate({pluginPath("utilkit")}, folder);
-    const auto in_process = validate({"--in-process", pluginPath("utilkit")}, folder);
+    const auto forked = validateJson({pluginPath("utilkit")}, folder);
+    const auto in_process = validateJson({"--in-process", pluginPath("utilkit")}, folder);
     EXPECT_EQ(in_process.status, 0);
-    const auto body = [](const std::string& out) { return out.substr(out.find('\n')); };
-    EXPECT_EQ(body(forked.out), body(in_process.out));
+    EXPECT_EQ(forked.doc["isolation"], "child process");
+    EXPECT_EQ(in_process.doc["isolation"], "in process");
+    EXPECT_EQ(forked.doc["plugins"], in_process.doc["plugins"]);
 }
 
 TEST(PxhostValidate, NothingValidatedIsAFailure) {
     ScratchFolder folder;
     folder.write("empty.so", "");
-    const auto ran = validate({"missing.so", "empty.so"}, folder);
+    const auto ran = validateJson({"missing.so", "empty.so"}, folder);
     EXPECT_EQ(ran.status, 1);
-    EXPECT_NE(ran.out.find("missing.so: FAILED, missing.so: no such plug-in file"),
-              std::string::npos)
-        << ran.out;
-    EXPECT_NE(ran.out.find("empty.so: FAILED, empty.so is not a plug-in"), std::string::npos);
-    EXPECT_NE(ran.out.find("FAILED: nothing was validated"), std::string::npos);
+    const Json& plugins = ran.doc["plugins"];
+    ASSERT_EQ(plugins.size(), 2u);
+    EXPECT_EQ(plugins[0]["status"], "not loaded");
+    EXPECT_EQ(plugins[0]["reason"], "missing.so: no such plug-in file");
+    EXPECT_EQ(plugins[1]["status"], "not loaded");
+    EXPECT_EQ(plugins[1]["reason"].get<std::string>().rfind("empty.so is not a plug-in", 0), 0u);
+    EXPECT_EQ(ran.doc["summary"]["checks"], 0);
+    EXPECT_EQ(ran.doc["summary"]["passed"], false);
+    EXPECT_NE(ran.report.find("FAILED: nothing was validated"), std::string::npos);
 }
 
 TEST(PxhostValidate, ListsItsChecks) {
