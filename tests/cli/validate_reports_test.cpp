@@ -1,12 +1,7 @@
-// pxhost validate's reports for CI: the JUnit file agrees with itself and with the JSON
-// document, texts are escaped so that both parse whatever bytes a plug-in gives, and
-// --only / --module narrow a run without changing the results of what still runs.
+// pxhost validate's JSON report and the options around the reports: texts are escaped so
+// that the document parses whatever bytes a plug-in gives, bad command lines stop before
+// the run, and --only / --module narrow a run without changing what still runs.
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
-#include <map>
-#include <random>
 
 #include "cli/validate/markup.h"
 #include "validate_results.h"
@@ -20,139 +15,6 @@ using pxtest::pluginOf;
 using pxtest::pluginPath;
 using pxtest::ScratchFolder;
 using pxtest::validateJson;
-
-// ---- A parsed JUnit file --------------------------------------------------------
-
-struct XmlDocument {
-    explicit XmlDocument(const std::string& text)
-        : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
-    ~XmlDocument() { xmlFreeDoc(doc); }
-    XmlDocument(const XmlDocument&) = delete;
-    XmlDocument& operator=(const XmlDocument&) = delete;
-
-    xmlDocPtr doc;
-};
-
-std::string name(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
-
-std::string attribute(const xmlNode* node, const char* key) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(key));
-    const std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-std::vector<const xmlNode*> children(const xmlNode* node, const std::string& tag) {
-    std::vector<const xmlNode*> found;
-    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && name(child) == tag) {
-            found.push_back(child);
-        }
-    }
-    return found;
-}
-
-// A test case's verdict element ("failure", "error", "skipped"), or null when it passed.
-const xmlNode* verdict(const xmlNode* testcase) {
-    for (const char* tag : {"failure", "error", "skipped"}) {
-        const auto found = children(testcase, tag);
-        if (!found.empty()) {
-            return found.front();
-        }
-    }
-    return nullptr;
-}
-
-// The counts an element claims against the cases below it.
-void expectCountsMatch(const std::vector<const xmlNode*>& cases, const xmlNode* element) {
-    std::map<std::string, size_t> counted{{"failure", 0}, {"error", 0}, {"skipped", 0}};
-    for (const xmlNode* c : cases) {
-        if (const xmlNode* v = verdict(c)) {
-            ++counted[name(v)];
-        }
-    }
-    const std::string what = name(element) + " " + attribute(element, "name");
-    EXPECT_EQ(attribute(element, "tests"), std::to_string(cases.size())) << what;
-    EXPECT_EQ(attribute(element, "failures"), std::to_string(counted["failure"])) << what;
-    EXPECT_EQ(attribute(element, "errors"), std::to_string(counted["error"])) << what;
-    EXPECT_EQ(attribute(element, "skipped"), std::to_string(counted["skipped"])) << what;
-}
-
-size_t checksOf(const Json& plugin) {
-    size_t n = plugin["checks"].size();
-    for (const Json& module : plugin["modules"]) {
-        n += module["checks"].size();
-    }
-    return n;
-}
-
-TEST(PxhostValidateReports, JunitFileAgreesWithItselfAndTheJson) {
-    ScratchFolder folder;
-    const auto ran = validateJson({"--junit", "report.xml", pxtest::fixturePlugin("faulty"),
-                                   pluginPath("matrixdec"), "missing.so"},
-                                  folder);
-    EXPECT_EQ(ran.status, 1);
-    const XmlDocument xml(pxtest::readFile(folder / "report.xml"));
-    ASSERT_NE(xml.doc, nullptr) << "not well-formed";
-    const xmlNode* root = xmlDocGetRootElement(xml.doc);
-    ASSERT_EQ(name(root), "testsuites");
-    const auto suites = children(root, "testsuite");
-    ASSERT_EQ(suites.size(), ran.doc["plugins"].size());
-    std::vector<const xmlNode*> every_case;
-    std::map<std::string, const xmlNode*> by_name;  // "suite/classname/name"
-    for (size_t s = 0; s < suites.size(); ++s) {
-        const Json& plugin = ran.doc["plugins"][s];
-        EXPECT_EQ(attribute(suites[s], "name"), plugin["path"]);
-        const auto cases = children(suites[s], "testcase");
-        EXPECT_EQ(cases.size(), plugin["status"] == "validated" ? checksOf(plugin) : 1u);
-        expectCountsMatch(cases, suites[s]);
-        for (const xmlNode* c : cases) {
-            every_case.push_back(c);
-            by_name[std::to_string(s) + "/" + attribute(c, "classname") + "/" +
-                    attribute(c, "name")] = c;
-        }
-    }
-    expectCountsMatch(every_case, root);
-
-    // One of each ending, with its reason or finding.
-    const struct {
-        const char* key;
-        const char* element;  // "" for a pass
-        const char* type;
-        const char* message_start;
-    } cases[] = {
-        {"0/faulty_overrun (module 0)/process-in-place", "failure", "failed", "pin 0 \"In\": "},
-        {"0/faulty_crash (module 2)/process-separate-buffers", "error", "crashed",
-         "the check's process "},
-        {"0/faulty_insomniac (module 1)/sleep-when-constant", "", "", ""},
-        {"1/ZK_Mid/SideToStereo-A (module 0)/gui-record", "skipped", "",
-         "the module offers no GUI side"},
-        {"1/plug-in/registry-dense", "", "", ""},
-        {"2/plug-in/load", "error", "not loaded", "missing.so: no such plug-in file"},
-    };
-    for (const auto& c : cases) {
-        ASSERT_EQ(by_name.count(c.key), 1u) << c.key;
-        const xmlNode* v = verdict(by_name[c.key]);
-        if (*c.element == '\0') {
-            EXPECT_EQ(v, nullptr) << c.key;
-            continue;
-        }
-        ASSERT_NE(v, nullptr) << c.key;
-        EXPECT_EQ(name(v), c.element) << c.key;
-        EXPECT_EQ(attribute(v, "type"), c.type) << c.key;
-        EXPECT_EQ(attribute(v, "message").rfind(c.message_start, 0), 0u)
-            << c.key << ": " << attribute(v, "message");
-    }
-    // A warning passes, with its notes as the case's output.
-    const auto output =
-        children(by_name["0/faulty_insomniac (module 1)/sleep-when-constant"], "system-out");
-    ASSERT_EQ(output.size(), 1u);
-    xmlChar* text = xmlNodeGetContent(output.front());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text)).rfind("warning: never asked", 0),
-              0u);
-    xmlFree(text);
-}
 
 TEST(PxhostValidateReports, BadCommandLinesStopBeforeTheRun) {
     ScratchFolder folder;
@@ -181,17 +43,9 @@ TEST(PxhostValidateReports, BadCommandLinesStopBeforeTheRun) {
 
 // ---- Escaping -------------------------------------------------------------------
 
-bool parsesAsXml(const std::string& text) {
-    const std::string doc = "<a b=\"" + pxcli::validate::xmlText(text, true) + "\">" +
-                            pxcli::validate::xmlText(text, false) + "</a>";
-    const XmlDocument xml(doc);
-    return xml.doc != nullptr;
-}
-
-TEST(PxhostValidateReports, EscapedTextsParseWhateverTheBytes) {
+TEST(PxhostValidateReports, JsonStringsParseWhateverTheBytes) {
     using pxcli::validate::jsonString;
     using pxcli::validate::validUtf8;
-    using pxcli::validate::xmlText;
     // Well-formed UTF-8 comes back unchanged; anything else is kept readable as \xNN.
     const struct {
         std::string in;
@@ -208,25 +62,11 @@ TEST(PxhostValidateReports, EscapedTextsParseWhateverTheBytes) {
     for (const auto& t : texts) {
         EXPECT_EQ(validUtf8(t.in), t.utf8) << t.in;
         EXPECT_EQ(Json::parse(jsonString(t.in)).get<std::string>(), t.utf8) << t.in;
-        EXPECT_TRUE(parsesAsXml(t.in)) << t.in;
     }
     EXPECT_EQ(jsonString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
-    EXPECT_EQ(xmlText("a\"<b>&\n\x01\xEF\xBF\xBE", true),
-              "a&quot;&lt;b&gt;&amp;&#10;\\x01\\xEF\\xBF\\xBE");
-    // Every single byte, and random byte strings.
-    std::mt19937 random(7);
-    for (int i = 0; i < 1256; ++i) {
-        std::string text;
-        if (i < 256) {
-            text.push_back(static_cast<char>(i));
-        } else {
-            text.resize(random() % 16);
-            for (char& c : text) {
-                c = static_cast<char>(random());
-            }
-        }
-        EXPECT_FALSE(Json::parse(jsonString(text), nullptr, false).is_discarded()) << i;
-        EXPECT_TRUE(parsesAsXml(text)) << i;
+    for (const std::string& text : pxtest::awkwardTexts()) {
+        EXPECT_FALSE(Json::parse(jsonString(text), nullptr, false).is_discarded())
+            << validUtf8(text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,27 @@ inline bool notesMention(const Json& plugin, const std::string& module, const st
         }
     }
     return false;
+}
+
+// Texts a plug-in might hand over, for the escaping into the reports: every single byte,
+// then random byte strings.
+inline std::vector<std::string> awkwardTexts() {
+    constexpr int kBytes = 256;
+    constexpr int kRandomTexts = 1000;
+    constexpr unsigned kLongest = 16;
+    std::vector<std::string> texts;
+    for (int byte = 0; byte < kBytes; ++byte) {
+        texts.emplace_back(1, static_cast<char>(byte));
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < kRandomTexts; ++i) {
+        std::string text(random() % kLongest, '\0');
+        for (char& c : text) {
+            c = static_cast<char>(random());
+        }
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 }  // namespace pxtest

@@ -131,13 +131,16 @@ public:
         }
     }
 
-    void finish() {
+    // Prints the summary and answers the totals it shows.
+    validate::Totals finish() {
         for (const std::string& name : m_options.modules) {
             if (!contains(m_matched, name) && !contains(m_run.unmatched_modules, name)) {
                 m_run.unmatched_modules.push_back(name);
             }
         }
-        m_report.summary(m_run, validate::tally(m_run));
+        const validate::Totals totals = validate::tally(m_run);
+        m_report.summary(m_run, totals);
+        return totals;
     }
 
 private:
@@ -259,8 +262,7 @@ int validateCommand(const std::vector<std::string>& words) {
     for (const std::string& path : args.positional()) {
         validator.validatePlugin(path);
     }
-    validator.finish();
-    const validate::Totals totals = validate::tally(run);
+    const validate::Totals totals = validator.finish();
     if (json) {
         validate::writeJson(run, totals, std::cout);
     }
