@@ -3,7 +3,6 @@
 // validator.
 #pragma once
 
-#include <memory>
 #include <random>
 #include <string>
 
