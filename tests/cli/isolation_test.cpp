@@ -1,6 +1,6 @@
-// pxhost validate and list survive plug-ins that break while being loaded or listed: a
-// truncated library, a registry that crashes and one that never answers each give a
-// result for that file, and the files after them are still examined.
+// pxhost validate and list survive plug-ins that break while being loaded, listed or
+// checked: a truncated library, a registry that crashes and one that never answers each
+// give a result for that file, and the files after them are still examined.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -89,6 +89,24 @@ TEST(PxhostIsolation, ListReportsEachBrokenPluginAndListsTheRest) {
     EXPECT_EQ(after.status, 1);
     EXPECT_NE(after.out.find("utilkit.so: 10 modules\n"), std::string::npos) << after.out;
     EXPECT_NE(after.err.find("missing.so: no such plug-in file"), std::string::npos);
+}
+
+// A check whose plug-in never answers is stopped at --timeout and fails; the other
+// plug-ins' checks still run.
+TEST(PxhostIsolation, HangingCheckIsStoppedAndFails) {
+    ScratchFolder folder;
+    const auto ran =
+        pxtest::validateJson({"--timeout", kTimeout, "--only", "audio-record",
+                              pxtest::fixturePlugin("make_hang"), pluginPath("matrixdec")},
+                             folder);
+    EXPECT_EQ(ran.status, 1);
+    const Json stuck =
+        pxtest::checkOf(pluginOf(ran.doc, "make_hang.so"), "entry_point_fault", "audio-record");
+    EXPECT_EQ(stuck["outcome"], "failed");
+    EXPECT_EQ(stuck["notes"], Json::array({"did not finish within 1 s; stopped"}));
+    EXPECT_EQ(pxtest::outcomeOf(pluginOf(ran.doc, "matrixdec.so"), "ZK_Mid/SideToStereo-A",
+                                "audio-record"),
+              "success");
 }
 
 // The seed line must be in the log even when the run is stopped from outside while a
