@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kSynopsis = "pxhost list PLUGIN...";
 }
 
+const CommandUsage kListUsage{"list", kSynopsis, "the modules of each plug-in"};
+
 int listCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {});
     args.expectPositional(1, SIZE_MAX, kSynopsis);

@@ -113,6 +113,8 @@ private:
 
 }  // namespace
 
+const CommandUsage kValidateUsage{"validate", kSynopsis, "check every module of each plug-in"};
+
 int validateCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {{"seed", true},
                                  {"strict", false},
