@@ -7,6 +7,7 @@ packages=(
   g++-multilib qemu-user           # 32-bit Linux builds and their tests
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
+  sox time                         # bench/render_vs_sox.sh
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
 )
 

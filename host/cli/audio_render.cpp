@@ -1,13 +1,44 @@
 #include "audio_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "cli_error.h"
 #include "px_codes.h"
 
 namespace pxcli {
 namespace {
+
+constexpr uint32_t kExponentBits = 0x7F800000u;
+
+// Calls `body` with the stride as a compile-time constant for the usual one and two
+// channels, so that the copies between interleaved frames and block buffers vectorise.
+template <typename Body>
+void withStride(size_t stride, Body body) {
+    switch (stride) {
+    case 1:
+        body(std::integral_constant<size_t, 1>{});
+        break;
+    case 2:
+        body(std::integral_constant<size_t, 2>{});
+        break;
+    default:
+        body(stride);
+        break;
+    }
+}
+
+// Whether any sample is NaN or infinite (all exponent bits set), without a branch per
+// sample.
+bool anyNonFinite(const float* samples, size_t count) {
+    uint32_t found = 0;
+    for (size_t i = 0; i < count; ++i) {
+        found |= (std::bit_cast<uint32_t>(samples[i]) & kExponentBits) == kExponentBits ? 1u : 0u;
+    }
+    return found != 0;
+}
 
 pxhost::AudioConfig configFor(const RenderSetup& setup) {
     pxhost::AudioConfig config;
@@ -52,25 +83,31 @@ void StreamRender::process(const float* in, float* out, size_t frames) {
     while (done < frames) {
         const auto count =
             static_cast<size_t>(std::min<uint64_t>(block - m_position % block, frames - done));
-        for (size_t k = 0; k < m_in.size(); ++k) {
-            float* buffer = m_audio.buffer(m_in[k].audio_pin);
-            const float* source = in + done * m_in.size() + k;
-            for (size_t f = 0; f < count; ++f) {
-                buffer[f] = source[f * m_in.size()];
+        withStride(m_in.size(), [&](auto stride) {
+            for (size_t k = 0; k < m_in.size(); ++k) {
+                float* buffer = m_audio.buffer(m_in[k].audio_pin);
+                const float* source = in + done * stride + k;
+                for (size_t f = 0; f < count; ++f) {
+                    buffer[f] = source[f * stride];
+                }
             }
-        }
+        });
         m_audio.run(static_cast<int32_t>(count));
-        for (size_t k = 0; k < m_out.size(); ++k) {
-            const float* buffer = m_audio.buffer(m_out[k].audio_pin);
-            float* target = out + done * m_out.size() + k;
-            for (size_t f = 0; f < count; ++f) {
-                target[f * m_out.size()] = buffer[f];
+        withStride(m_out.size(), [&](auto stride) {
+            for (size_t k = 0; k < m_out.size(); ++k) {
+                const float* buffer = m_audio.buffer(m_out[k].audio_pin);
+                float* target = out + done * stride + k;
+                for (size_t f = 0; f < count; ++f) {
+                    target[f * stride] = buffer[f];
+                }
             }
-        }
+        });
         done += count;
         m_position += count;
     }
-    noteNonFinite(out, frames);
+    if (anyNonFinite(out, frames * m_out.size())) {
+        noteNonFinite(out, frames);
+    }
     gatherLog();
 }
 

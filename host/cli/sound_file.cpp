@@ -247,7 +247,6 @@ void SoundWriter::write(const float* interleaved, size_t frames) {
 }
 
 void SoundWriter::finish() {
-    sf_write_sync(m_sound);
     const int error = sf_error(m_sound);
     const std::string reason = reasonOf(m_sound);
     const int closed = sf_close(m_sound);
