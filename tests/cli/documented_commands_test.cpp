@@ -122,7 +122,8 @@ bool matches(const std::vector<std::string>& actual, const std::vector<std::stri
         at += pieces[p].size();
     }
     const std::vector<std::string>& last = pieces.back();
-    return actual.size() >= at + last.size() && sameLines(actual, actual.size() - last.size(), last);
+    return actual.size() >= at + last.size() &&
+           sameLines(actual, actual.size() - last.size(), last);
 }
 
 std::vector<fs::path> documentedPages() {
@@ -158,8 +159,9 @@ TEST(DocumentedCommands, RunAsWrittenAndPrintWhatThePagesShow) {
             for (const std::string& command : example.commands) {
                 const auto ran =
                     pxtest::runShell("PATH=\"$(dirname \"$PXHOST\"):$PATH\"; " + command, root);
-                EXPECT_EQ(ran.status, 0) << path.filename() << ":" << example.line << ": "
-                                         << command << "\n" << ran.err;
+                EXPECT_EQ(ran.status, 0)
+                    << path.filename() << ":" << example.line << ": " << command << "\n"
+                    << ran.err;
                 output += ran.out;
             }
             EXPECT_TRUE(matches(linesOf(output), example.output))

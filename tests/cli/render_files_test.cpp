@@ -1,5 +1,5 @@
 // pxhost render as a file tool: long files in stretches, output formats, standard output,
-// full disks, interruptions, truncated input and non-finite output.
+// full disks, memory exhaustion, interruptions, truncated input and non-finite output.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +8,14 @@
 #include <regex>
 
 #include "pxhost_runner.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PX_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PX_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -159,6 +167,24 @@ TEST(PxhostRenderFiles, FullDiskFailsWithTheSystemsReasonAndLeavesNothing) {
     EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"),
               std::string::npos)
         << full.err;
+}
+
+TEST(PxhostRenderFiles, MemoryExhaustionIsAClearError) {
+#ifdef PX_TEST_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address space limit";
+#endif
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(1000));
+    // 32 MB of address space: enough for pxhost and the plug-in with the default block,
+    // not for the largest block's buffers.
+    const std::string render = "ulimit -v 32000; \"$PXHOST\" render " + pluginPath("matrixdec") +
+                               " 0 in.wav out.wav --block ";
+    EXPECT_EQ(runShell(render + "512", folder).status, 0);
+    std::filesystem::remove(folder / "out.wav");
+    const auto ran = runShell(render + "1048576", folder);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "pxhost render: out of memory (Cannot allocate memory)\n");
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"in.wav"});
 }
 
 TEST(PxhostRenderFiles, InterruptionRemovesTheTemporaryFile) {

@@ -170,6 +170,18 @@ TEST(PxhostUsage, ValuesAUserCannotHaveMeantAreRefused) {
     }
 }
 
+TEST(PxhostUsage, ScriptsThatCannotBeReadGiveTheSystemsReason) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "scripts");
+    for (const auto& [script, reason] : {std::pair{"scripts", "Is a directory"},
+                                         std::pair{"none.txt", "No such file or directory"}}) {
+        const auto ran = runPxhost({"run", "utilkit", "zk_Tick", "--script", script}, folder);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err,
+                  std::string("pxhost run: cannot read script ") + script + ": " + reason + "\n");
+    }
+}
+
 TEST(PxhostUsage, InspectShowsTheEncodingAndCountsNonFiniteSamples) {
     ScratchFolder folder;
     const float nan = std::numeric_limits<float>::quiet_NaN();
