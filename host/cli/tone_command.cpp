@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "arguments.h"
+#include "progress.h"
 #include "sound_file.h"
 #include "text_format.h"
 
@@ -54,6 +55,7 @@ int toneCommand(const std::vector<std::string>& words) {
     const auto frames = static_cast<size_t>(std::llround(seconds * rate));
     SoundWriter writer(path, format, rate, static_cast<int32_t>(channels));
     std::vector<float> stretch;
+    Progress progress("pxhost tone", frames);
     for (size_t start = 0; start < frames; start += kStretchFrames) {
         const size_t count = std::min(kStretchFrames, frames - start);
         stretch.clear();
@@ -67,6 +69,7 @@ int toneCommand(const std::vector<std::string>& words) {
             }
         }
         writer.write(stretch.data(), count);
+        progress.update(start + count);
     }
     writer.finish();
     if (verbosity() != Verbosity::kQuiet) {
