@@ -60,8 +60,8 @@ std::string nonFiniteText(const RenderReport& report, const std::vector<PinInfo>
     const RenderReport::NonFinite& first = *report.first_non_finite;
     return "output " + out_pins[first.output].name + " (channel " + std::to_string(first.output) +
            ") is " + (std::isnan(first.value) ? "NaN" : "infinite") + " at frame " +
-           std::to_string(first.frame) + "; " +
-           counted(report.non_finite, "sample is", "samples are") + " not finite in all";
+           std::to_string(first.frame) + "; " + std::to_string(report.non_finite) +
+           (report.non_finite == 1 ? " sample is" : " samples are") + " not finite in all";
 }
 
 }  // namespace
