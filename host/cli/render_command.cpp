@@ -116,7 +116,7 @@ int renderCommand(const std::vector<std::string>& words) {
     std::vector<float> in(stretch * in_pins.size());
     std::vector<float> out(stretch * out_pins.size());
     Progress progress("pxhost render",
-                      static_cast<uint64_t>(std::max<int64_t>(reader.frames(), 0)));
+                      reader.lengthKnown() ? static_cast<uint64_t>(reader.frames()) : 0);
     while (const size_t frames = reader.read(in.data(), stretch)) {
         render.process(in.data(), out.data(), frames);
         writer.write(out.data(), frames);

@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, 2> kDataChunks{"data", "SSND"};
 constexpr std::string_view kLengthMismatch = "(should be";
 constexpr size_t kLogSize = 8192;
 constexpr size_t kCopyBytes = 1 << 16;
+// Data lengths from here up to the 32-bit limit stand for "until the end of the stream".
+constexpr uint64_t kStreamedLength = 0xFFFFFF00u;
 
 std::string reasonOf(SNDFILE* file) {
     std::string text = sf_strerror(file);
@@ -122,8 +124,15 @@ size_t SoundReader::read(float* interleaved, size_t frames) {
     return done;
 }
 
+bool SoundReader::lengthKnown() const {
+    // Writers that stream a file into a pipe put the largest length in the header.
+    const auto bytes = static_cast<uint64_t>(std::max<int64_t>(m_info.frames, 0)) *
+                       static_cast<uint64_t>(channels()) * static_cast<uint64_t>(bits() / 8);
+    return bytes < kStreamedLength;
+}
+
 bool SoundReader::truncated() const {
-    if (m_read < m_info.frames) {
+    if (m_read < m_info.frames && lengthKnown()) {
         return true;
     }
     // libsndfile shortens a data chunk that runs past the end of the file to what is

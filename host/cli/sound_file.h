@@ -35,6 +35,8 @@ public:
     int32_t bits() const;
     // Reads up to `frames` interleaved frames; fewer only at the end of the file.
     size_t read(float* interleaved, size_t frames);
+    // False for a header that leaves the length open, as one streamed into a pipe does.
+    bool lengthKnown() const;
     // After the end: the header promised more data than the file holds.
     bool truncated() const;
     int64_t framesRead() const { return m_read; }

@@ -243,6 +243,20 @@ TEST(PxhostRenderFiles, TruncatedInputWarnsWithTheFramesFound) {
     const size_t frames = std::stoul(found[1]);
     EXPECT_LT(frames, 1000u);
     EXPECT_EQ(readWav(folder / "out.wav").channels.at(0).size(), frames);
+
+    // A header streamed into a pipe gives the largest length for "until the end": no
+    // warning when the data ends.
+    std::string streamed = pxtest::readFile(folder / "whole.wav");
+    const size_t data = streamed.find("data");
+    ASSERT_NE(data, std::string::npos);
+    streamed.replace(data + 4, 4, "\xFF\xFF\xFF\xFF");
+    folder.write("streamed.wav", streamed);
+    const auto piped = runShell(
+        "cat streamed.wav | \"$PXHOST\" -q render " + pluginPath("matrixdec") + " 0 - out.wav",
+        folder);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(readWav(folder / "out.wav").channels.at(0).size(), 1000u);
 }
 
 TEST(PxhostRenderFiles, NonFiniteOutputIsReportedAndFailsUnderStrict) {
