@@ -1,6 +1,8 @@
 #include "pin_values.h"
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -37,9 +39,18 @@ std::optional<float> parseFloat(const std::string& text) {
     return value;
 }
 
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
 
 std::optional<int32_t> parseChoice(const std::string& choices, const std::string& text) {
+    // A label differing only in letter case is taken when no label or value is exact.
+    std::optional<int32_t> by_case;
     std::string_view rest(choices);
     while (!rest.empty()) {
         const size_t comma = rest.find(',');
@@ -51,13 +62,16 @@ std::optional<int32_t> parseChoice(const std::string& choices, const std::string
             if (label == text || value == text) {
                 return parseInteger(value);
             }
+            if (!by_case && equalIgnoringCase(label, text)) {
+                by_case = parseInteger(value);
+            }
         }
         if (comma == std::string_view::npos) {
             break;
         }
         rest.remove_prefix(comma + 1);
     }
-    return std::nullopt;
+    return by_case;
 }
 
 std::optional<int32_t> parseValue(int32_t datatype, const std::string& text) {

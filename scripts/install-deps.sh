@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
   nlohmann-json3-dev libxml2-dev     # tests read pxhost validate's JSON and JUnit
+  sox time                         # bench/render_vs_sox.sh
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
 )
 

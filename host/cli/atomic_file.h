@@ -1,5 +1,6 @@
 // An output file that appears whole or not at all: written under a temporary name in the
-// same folder and renamed over the final name once complete.
+// same folder and renamed over the final name once complete. An interruption (SIGINT,
+// SIGTERM, SIGHUP) removes the temporary file before the program ends.
 #pragma once
 
 #include <string>
@@ -21,10 +22,13 @@ public:
     void commit();
 
 private:
+    void forget();  // the interruption handler no longer removes the temporary file
+
     std::string m_path;
     std::string m_temporary;
     int m_descriptor = -1;
     bool m_committed = false;
+    void* m_live = nullptr;  // this file's entry among those an interruption removes
 };
 
 }  // namespace pxcli

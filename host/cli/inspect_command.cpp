@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 #include "arguments.h"
 #include "cli_error.h"
@@ -13,68 +14,119 @@
 namespace pxcli {
 namespace {
 
-constexpr const char* kSynopsis = "pxhost inspect FILE.wav [--frames N] [--against REF.wav]";
 constexpr int64_t kDefaultFrames = 8;
 constexpr int64_t kMaxFrames = 1000000;
+// Frames read at a time: the file's length takes no memory.
+constexpr size_t kStretchFrames = 1 << 16;
 
-void printDifference(const Sound& sound, const Sound& reference, const std::string& name) {
-    if (reference.channels != sound.channels || reference.frames() != sound.frames()) {
-        throw CliError(name + " has " + std::to_string(reference.channels) + " channels and " +
-                       std::to_string(reference.frames()) + " frames; the file has " +
-                       std::to_string(sound.channels) + " and " + std::to_string(sound.frames()));
-    }
-    std::cout << "difference from " << name << ":\n";
-    TextTable table({"CHANNEL", "LARGEST |DIFFERENCE|", "AT FRAME"});
-    for (int32_t c = 0; c < sound.channels; ++c) {
-        double largest = 0.0;
-        size_t at = 0;
-        for (size_t f = 0; f < sound.frames(); ++f) {
-            const double difference = std::fabs(double{sound.at(f, c)} - reference.at(f, c));
-            if (difference > largest) {
-                largest = difference;
-                at = f;
-            }
-        }
-        table.add({std::to_string(c), shortNumber(largest), std::to_string(at)});
-    }
-    table.printAligned(std::cout, "  ");
+// Each channel's figures over the whole file, gathered stretch by stretch.
+struct ChannelFigures {
+    float peak = 0.0f;  // of the finite samples
+    uint64_t nan = 0;
+    uint64_t infinite = 0;
+    double largest_difference = 0.0;
+    uint64_t difference_frame = 0;
+};
+
+std::string describe(const SoundReader& sound, const std::string& name) {
+    const int32_t bits = sound.bits();
+    return name + ": " + std::to_string(sound.frames()) + " frames, " +
+           counted(static_cast<size_t>(sound.channels()), "channel", "channels") + ", " +
+           std::to_string(sound.rate()) + " Hz, " + sound.encoding() +
+           (bits > 0 ? ", " + std::to_string(bits) + " bits" : std::string());
 }
 
 }  // namespace
 
+const CommandUsage kInspectUsage{
+    "inspect", "pxhost inspect FILE [--frames N] [--against REF]",
+    "show a sound file's format, samples, peaks and non-finite samples"};
+
 int inspectCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {{"frames", true}, {"against", true}});
-    args.expectPositional(1, 1, kSynopsis);
-    const Sound sound = readSound(args.positional()[0]);
-    const auto shown = std::min(
-        static_cast<size_t>(args.integer("frames", kDefaultFrames, 0, kMaxFrames)), sound.frames());
-    std::cout << args.positional()[0] << ": " << sound.frames() << " frames, "
-              << counted(static_cast<size_t>(sound.channels), "channel", "channels") << ", "
-              << sound.rate << " Hz\n";
+    args.expectPositional(1, 1, kInspectUsage.synopsis);
+    const std::string& path = args.positional()[0];
+    SoundReader sound(path);
+    const auto shown = static_cast<uint64_t>(args.integer("frames", kDefaultFrames, 0, kMaxFrames));
+    const auto channels = static_cast<size_t>(sound.channels());
+    std::unique_ptr<SoundReader> reference;
+    const auto against = args.value("against");
+    if (against) {
+        reference = std::make_unique<SoundReader>(*against);
+        if (reference->channels() != sound.channels() || reference->frames() != sound.frames()) {
+            throw CliError(*against + " has " + std::to_string(reference->channels()) +
+                           " channels and " + std::to_string(reference->frames()) +
+                           " frames; the file has " + std::to_string(sound.channels()) + " and " +
+                           std::to_string(sound.frames()));
+        }
+    }
+    std::cout << describe(sound, path) << '\n';
     std::vector<std::string> header{"FRAME"};
-    for (int32_t c = 0; c < sound.channels; ++c) {
+    for (size_t c = 0; c < channels; ++c) {
         header.push_back("CHANNEL " + std::to_string(c));
     }
     TextTable samples(header);
-    for (size_t f = 0; f < shown; ++f) {
-        std::vector<std::string> row{std::to_string(f)};
-        for (int32_t c = 0; c < sound.channels; ++c) {
-            row.push_back(shortNumber(sound.at(f, c)));
+    std::vector<ChannelFigures> figures(channels);
+    std::vector<float> stretch(kStretchFrames * channels);
+    std::vector<float> reference_stretch(reference ? stretch.size() : 0);
+    uint64_t position = 0;
+    while (const size_t frames = sound.read(stretch.data(), kStretchFrames)) {
+        if (reference && reference->read(reference_stretch.data(), frames) != frames) {
+            throw CliError(*against + " ends before " + path);
         }
-        samples.add(row);
+        for (size_t f = 0; f < frames; ++f, ++position) {
+            const float* frame = &stretch[f * channels];
+            if (position < shown) {
+                std::vector<std::string> row{std::to_string(position)};
+                for (size_t c = 0; c < channels; ++c) {
+                    row.push_back(shortNumber(frame[c]));
+                }
+                samples.add(row);
+            }
+            for (size_t c = 0; c < channels; ++c) {
+                ChannelFigures& figure = figures[c];
+                if (std::isnan(frame[c])) {
+                    ++figure.nan;
+                } else if (std::isinf(frame[c])) {
+                    ++figure.infinite;
+                } else {
+                    figure.peak = std::max(figure.peak, std::fabs(frame[c]));
+                }
+                if (reference) {
+                    const double difference =
+                        std::fabs(double{frame[c]} - reference_stretch[f * channels + c]);
+                    if (difference > figure.largest_difference) {
+                        figure.largest_difference = difference;
+                        figure.difference_frame = position;
+                    }
+                }
+            }
+        }
     }
     std::vector<std::string> peaks{"peak"};
-    for (int32_t c = 0; c < sound.channels; ++c) {
-        float peak = 0.0f;
-        for (size_t f = 0; f < sound.frames(); ++f) {
-            peak = std::max(peak, std::fabs(sound.at(f, c)));
-        }
-        peaks.push_back(shortNumber(peak));
+    std::vector<std::string> nans{"NaN"};
+    std::vector<std::string> infinities{"infinite"};
+    for (const ChannelFigures& figure : figures) {
+        peaks.push_back(shortNumber(figure.peak));
+        nans.push_back(std::to_string(figure.nan));
+        infinities.push_back(std::to_string(figure.infinite));
     }
     samples.add(peaks);
+    samples.add(nans);
+    samples.add(infinities);
     samples.printAligned(std::cout, "  ");
-    if (const auto against = args.value("against")) {
-        printDifference(sound, readSound(*against), *against);
+    if (sound.truncated()) {
+        std::cerr << "pxhost inspect: warning: " << path << " is shorter than its header says; "
+                  << sound.framesRead() << " frames found\n";
+    }
+    if (reference) {
+        std::cout << "difference from " << *against << ":\n";
+        TextTable table({"CHANNEL", "LARGEST |DIFFERENCE|", "AT FRAME"});
+        for (size_t c = 0; c < channels; ++c) {
+            table.add({std::to_string(c), shortNumber(figures[c].largest_difference),
+                       std::to_string(figures[c].difference_frame)});
+        }
+        table.printAligned(std::cout, "  ");
     }
     return 0;
 }

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "command_usage.h"
+
 namespace pxcli {
 
+extern const CommandUsage kInspectUsage;
 int inspectCommand(const std::vector<std::string>& words);
 
 }  // namespace pxcli

@@ -16,6 +16,8 @@ constexpr int64_t kDefaultTimeout = 10;
 constexpr int64_t kMaxTimeout = 3600;
 }  // namespace
 
+const CommandUsage kListUsage{"list", kSynopsis, "the modules of each plug-in"};
+
 int listCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {{"timeout", true}});
     args.expectPositional(1, SIZE_MAX, kSynopsis);

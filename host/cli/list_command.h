@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "command_usage.h"
+
 namespace pxcli {
 
+extern const CommandUsage kListUsage;
 int listCommand(const std::vector<std::string>& words);
 
 }  // namespace pxcli

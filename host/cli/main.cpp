@@ -1,10 +1,16 @@
 // pxhost: lists, validates, plays and plots the plug-ins from the command line.
 #include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_error.h"
+#include "command_usage.h"
 #include "inspect_command.h"
 #include "list_command.h"
 #include "pins_command.h"
@@ -14,78 +20,118 @@
 #include "tone_command.h"
 #include "validate/validate_command.h"
 
+#ifndef PXHOST_VERSION
+#define PXHOST_VERSION "unknown"
+#endif
+
 namespace {
 
 struct Command {
-    const char* name;
-    const char* synopsis;
+    const pxcli::CommandUsage* usage;
     int (*run)(const std::vector<std::string>& words);
 };
 
-constexpr std::array<Command, 8> kCommands{{
-    {"list", "list PLUGIN...                       the modules of each plug-in",
-     &pxcli::listCommand},
-    {"pins", "pins PLUGIN MODULE [--markdown]      a module's pin table", &pxcli::pinsCommand},
-    {"render",
-     "render PLUGIN MODULE IN.wav OUT.wav [--set PIN=VALUE]... [--block N] [--rate R]\n"
-     "                                       run an audio module over a sound file",
-     &pxcli::renderCommand},
-    {"run",
-     "run PLUGIN MODULE --script FILE [--rate R] [--block N]\n"
-     "                                       drive a module by a timed script, print a timeline",
-     &pxcli::runCommand},
-    {"validate",
-     "validate [--seed N] [--strict] [--quick] [--in-process] [--skip CHECK]... PLUGIN...\n"
-     "                                       check every module of each plug-in",
-     &pxcli::validateCommand},
-    {"plot",
-     "plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... [--from X] [--to X]\n"
-     "     [--points N] [--scale K] [--add-input]\n"
-     "                                       draw an audio module's output against its input",
-     &pxcli::plotCommand},
-    {"tone",
-     "tone OUT.wav [--seconds S] [--rate R] [--channels N] [--frequency F]\n"
-     "                                       write a test signal",
-     &pxcli::toneCommand},
-    {"inspect",
-     "inspect FILE.wav [--frames N] [--against REF.wav]\n"
-     "                                       show a sound file's samples",
-     &pxcli::inspectCommand},
+const std::array<Command, 8> kCommands{{
+    {&pxcli::kListUsage, &pxcli::listCommand},
+    {&pxcli::kPinsUsage, &pxcli::pinsCommand},
+    {&pxcli::kRenderUsage, &pxcli::renderCommand},
+    {&pxcli::kRunUsage, &pxcli::runCommand},
+    {&pxcli::kValidateUsage, &pxcli::validateCommand},
+    {&pxcli::kPlotUsage, &pxcli::plotCommand},
+    {&pxcli::kToneUsage, &pxcli::toneCommand},
+    {&pxcli::kInspectUsage, &pxcli::inspectCommand},
 }};
+constexpr std::string_view kUsagePrefix = "usage: ";
+constexpr size_t kSynopsisIndent = 2;
+constexpr size_t kSummaryIndent = 6;
 
 void printUsage(std::ostream& out) {
-    out << "usage: pxhost COMMAND ARGUMENTS...\n\ncommands:\n";
+    out << "usage: pxhost COMMAND ARGUMENTS... [-q | -v]\n"
+           "       pxhost COMMAND --help\n"
+           "       pxhost --version\n\ncommands:\n";
     for (const Command& c : kCommands) {
-        out << "  " << c.synopsis << '\n';
+        out << std::string(kSynopsisIndent, ' ')
+            << pxcli::wrappedSynopsis(*c.usage, kSynopsisIndent, false) << '\n'
+            << std::string(kSummaryIndent, ' ') << c.usage->summary << '\n';
     }
-    out << "\nA plug-in is named by its file, a module by its name, id or index.\n";
+    out << "\nA plug-in is named by its file, or by its bare name when a folder of PX_PLUGIN_PATH\n"
+           "holds it; a module by its name, id or index.\n"
+           "-q leaves out progress and reports, -v adds details.\n";
+}
+
+bool isOneOf(const std::string& word, std::initializer_list<const char*> choices) {
+    for (const char* choice : choices) {
+        if (word == choice) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes -q and -v out of the words, wherever they stand, and sets the verbosity.
+std::vector<std::string> withoutVerbosity(std::vector<std::string> words) {
+    std::vector<std::string> rest;
+    for (const std::string& word : words) {
+        if (isOneOf(word, {"-q", "--quiet"})) {
+            pxcli::setVerbosity(pxcli::Verbosity::kQuiet);
+        } else if (isOneOf(word, {"-v", "--verbose"})) {
+            pxcli::setVerbosity(pxcli::Verbosity::kVerbose);
+        } else {
+            rest.push_back(word);
+        }
+    }
+    return rest;
+}
+
+int runCommand(const Command& command, const std::vector<std::string>& words) {
+    const std::string prefix = std::string("pxhost ") + command.usage->name + ": ";
+    try {
+        return command.run(words);
+    } catch (const pxcli::UsageError& error) {
+        std::cerr << prefix << error.what() << '\n';
+        if (std::string_view(error.what()).rfind(kUsagePrefix, 0) != 0) {
+            std::cerr << kUsagePrefix << pxcli::wrappedSynopsis(*command.usage, kUsagePrefix.size())
+                      << '\n';
+        }
+        return error.status();
+    } catch (const pxcli::CliError& error) {
+        std::cerr << prefix << error.what() << '\n';
+        return error.status();
+    } catch (const std::bad_alloc&) {
+        std::cerr << prefix << "out of memory (" << std::strerror(ENOMEM) << ")\n";
+        return pxcli::kExitFailure;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // A file size limit then fails the write with the system's reason instead of
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<std::string> words = withoutVerbosity({argv + 1, argv + argc});
+    if (words.empty() || isOneOf(words[0], {"help", "--help", "-h"})) {
         printUsage(std::cout);
         return pxcli::kExitSuccess;
     }
-    const std::string name = argv[1];
-    if (name == "help" || name == "--help" || name == "-h") {
-        printUsage(std::cout);
+    if (isOneOf(words[0], {"--version", "version"})) {
+        std::cout << "pxhost " << PXHOST_VERSION << '\n';
         return pxcli::kExitSuccess;
     }
-    const std::vector<std::string> words(argv + 2, argv + argc);
     for (const Command& c : kCommands) {
-        if (name != c.name) {
+        if (words[0] != c.usage->name) {
             continue;
         }
-        try {
-            return c.run(words);
-        } catch (const pxcli::CliError& error) {
-            std::cerr << "pxhost " << name << ": " << error.what() << '\n';
-            return error.status();
+        const std::vector<std::string> arguments(words.begin() + 1, words.end());
+        for (const std::string& word : arguments) {
+            if (isOneOf(word, {"--help", "-h"})) {
+                pxcli::printCommandHelp(std::cout, *c.usage);
+                return pxcli::kExitSuccess;
+            }
         }
+        return runCommand(c, arguments);
     }
-    std::cerr << "pxhost: unknown command \"" << name << "\"\n";
+    std::cerr << "pxhost: unknown command \"" << words[0] << "\"\n";
     printUsage(std::cerr);
     return pxcli::kExitUsage;
 }

@@ -1,13 +1,17 @@
 #include "pin_info.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "audio_instance.h"
 #include "cli_error.h"
 #include "pin_values.h"
 #include "px_codes.h"
+#include "suggestion.h"
 #include "text_format.h"
 
 namespace pxcli {
@@ -27,6 +31,15 @@ constexpr std::array<FlagName, 6> kFlagNames{{
     {IO_PATCH_STORE, "IO_PATCH_STORE"},
 }};
 
+bool isFloat(int32_t datatype) { return datatype == DT_FLOAT || datatype == DT_FSAMPLE; }
+
+// Bool words are taken in any letter case, as enum labels are.
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 bool hasAudioSidePin(int32_t flags) {
     return (flags & IO_UI_COMMUNICATION) == 0 || (flags & IO_UI_AND_DSP) != 0;
 }
@@ -34,9 +47,10 @@ bool hasAudioSidePin(int32_t flags) {
 std::string whatPinAccepts(const PinInfo& pin) {
     switch (pin.datatype) {
     case DT_ENUM:
-        return "one of its choices (" + pin.choices.value_or("none") + "), by label or value";
+        return "one of its choices (" + pin.choices.value_or("none") +
+               "), by label (in any letter case) or value";
     case DT_BOOL:
-        return "true, false, on, off or a whole number";
+        return "true, false, on, off (in any letter case) or a whole number";
     case DT_FLOAT:
     case DT_FSAMPLE:
         return "a number";
@@ -107,11 +121,14 @@ const PinInfo& findPin(const std::vector<PinInfo>& pins, const std::string& text
         }
     }
     std::vector<std::string> all;
+    std::vector<std::string> names;
     for (const PinInfo& pin : pins) {
         all.push_back(std::to_string(pin.index) + " " + pin.name);
+        names.push_back(pin.name);
     }
     throw CliError("no pin \"" + text +
-                   "\"; the pins are: " + (all.empty() ? std::string("none") : joined(all, ", ")));
+                   "\"; the pins are: " + (all.empty() ? std::string("none") : joined(all, ", ")) +
+                   didYouMean(text, names));
 }
 
 std::string directionName(int32_t direction) {
@@ -177,10 +194,20 @@ std::string flagNames(int32_t flags) {
 int32_t parsePinValue(const PinInfo& pin, const std::string& text) {
     std::optional<int32_t> bits;
     if (pin.datatype == DT_ENUM && pin.choices) {
+        // Only the module's own choices: a number outside them is refused too.
         bits = pxhost::parseChoice(*pin.choices, text);
-    }
-    if (!bits) {
-        bits = pxhost::parseValue(pin.datatype == DT_FSAMPLE ? DT_FLOAT : pin.datatype, text);
+    } else if (pin.datatype == DT_BOOL) {
+        bits = pxhost::parseValue(DT_BOOL, lowered(text));
+    } else if (isFloat(pin.datatype)) {
+        bits = pxhost::parseValue(DT_FLOAT, text);
+        // The modules take any float from the host; a user does not mean NaN, an
+        // infinity or a number beyond a float's range.
+        if (bits && !std::isfinite(std::bit_cast<float>(*bits))) {
+            throw CliError("\"" + text + "\" is not a value for " + describePin(pin) +
+                           " (float): it takes a finite number within a float's range");
+        }
+    } else {
+        bits = pxhost::parseValue(pin.datatype, text);
     }
     if (!bits) {
         throw CliError("\"" + text + "\" is not a value for " + describePin(pin) + " (" +

@@ -11,7 +11,6 @@
 namespace pxcli {
 namespace {
 
-constexpr const char* kSynopsis = "pxhost pins PLUGIN MODULE [--markdown]";
 constexpr const char* kNone = "-";
 
 TextTable pinTable(const std::vector<PinInfo>& pins) {
@@ -30,9 +29,12 @@ TextTable pinTable(const std::vector<PinInfo>& pins) {
 
 }  // namespace
 
+const CommandUsage kPinsUsage{"pins", "pxhost pins PLUGIN MODULE [--markdown]",
+                              "a module's pin table"};
+
 int pinsCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {{"markdown", false}});
-    args.expectPositional(2, 2, kSynopsis);
+    args.expectPositional(2, 2, kPinsUsage.synopsis);
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);

@@ -17,9 +17,6 @@
 namespace pxcli {
 namespace {
 
-constexpr const char* kSynopsis =
-    "pxhost plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... [--from X] [--to X] "
-    "[--points N] [--scale K] [--add-input]";
 constexpr double kDefaultFrom = -1.0;
 constexpr double kDefaultTo = 1.0;
 constexpr double kLargestInput = 1e6;
@@ -100,6 +97,11 @@ void runGnuplot(const std::string& script) {
 
 }  // namespace
 
+const CommandUsage kPlotUsage{"plot",
+                              "pxhost plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... "
+                              "[--from X] [--to X] [--points N] [--scale K] [--add-input]",
+                              "draw an audio module's output against its input"};
+
 int plotCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {{"set", true},
                                  {"from", true},
@@ -107,7 +109,7 @@ int plotCommand(const std::vector<std::string>& words) {
                                  {"points", true},
                                  {"scale", true},
                                  {"add-input", false}});
-    args.expectPositional(3, 3, kSynopsis);
+    args.expectPositional(3, 3, kPlotUsage.synopsis);
     const std::string& picture = args.positional()[2];
     const std::string terminal = terminalFor(picture);
     const double from = args.real("from", kDefaultFrom, -kLargestInput, kLargestInput);
@@ -138,7 +140,7 @@ int plotCommand(const std::vector<std::string>& words) {
         curve.input.push_back(static_cast<float>(from + (to - from) * static_cast<double>(i) /
                                                             static_cast<double>(points - 1)));
     }
-    curve.output = renderSignals(*plugin, module.index, pins, setup, {curve.input}).outputs[0];
+    curve.output = renderSignals(*plugin, module.index, pins, setup, {curve.input})[0];
 
     std::vector<std::string> set_texts;
     for (const PinSetting& s : setup.settings) {

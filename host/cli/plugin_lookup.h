@@ -8,8 +8,10 @@
 
 namespace pxcli {
 
-// Loads a plug-in file; throws CliError naming the file and what is wrong with it.
-std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& path);
+// Loads a plug-in file, or one named by its bare name ("utilkit") from the folders of
+// PX_PLUGIN_PATH (colon-separated; by default the build's plugins/ folder beside bin/);
+// throws CliError naming the file and what is wrong with it.
+std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& name);
 // The module named by its name, its id or its registry index; throws CliError listing
 // the modules the plug-in has when none matches.
 pxhost::ModuleInfo findModule(const pxhost::PluginLibrary& plugin, const std::string& text);

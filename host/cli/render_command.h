@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "command_usage.h"
+
 namespace pxcli {
 
+extern const CommandUsage kRenderUsage;
 int renderCommand(const std::vector<std::string>& words);
 
 }  // namespace pxcli

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -22,7 +25,6 @@
 namespace pxcli {
 namespace {
 
-constexpr const char* kSynopsis = "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N]";
 constexpr double kDefaultRate = 48000.0;
 constexpr double kMinRate = 1000.0;
 constexpr double kMaxRate = 768000.0;
@@ -257,18 +259,28 @@ void checkPinsAndValues(const std::vector<ScriptStep>& steps, const std::vector<
 
 }  // namespace
 
+const CommandUsage kRunUsage{"run", "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N]",
+                             "drive a module by a timed script, print a timeline"};
+
 int runCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {{"script", true}, {"rate", true}, {"block", true}});
-    args.expectPositional(2, 2, kSynopsis);
+    args.expectPositional(2, 2, kRunUsage.synopsis);
     const auto script_path = args.value("script");
     if (!script_path) {
-        throw UsageError("usage: " + std::string(kSynopsis));
+        throw UsageError("usage: " + std::string(kRunUsage.synopsis));
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(*script_path, error)) {
+        throw CliError("cannot read script " + *script_path + ": " + std::strerror(EISDIR));
     }
     std::ifstream script_file(*script_path);
     if (!script_file) {
-        throw CliError("cannot read script " + *script_path);
+        throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
     }
     const std::vector<ScriptStep> steps = parseScript(script_file);
+    if (script_file.bad()) {
+        throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
+    }
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "command_usage.h"
+
 namespace pxcli {
 
+extern const CommandUsage kRunUsage;
 int runCommand(const std::vector<std::string>& words);
 
 }  // namespace pxcli

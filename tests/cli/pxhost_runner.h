@@ -89,6 +89,31 @@ inline Ran runPxhost(const std::vector<std::string>& args, const ScratchFolder& 
     return ran;
 }
 
+// Runs a shell command line in `folder`, $PXHOST naming the built program: for
+// redirections and limits a test sets up as a user's shell would.
+inline Ran runShell(const std::string& command, const ScratchFolder& folder) {
+    const std::string out_path = folder / ".stdout";
+    const std::string err_path = folder / ".stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.path().c_str()) != 0 || !freopen(out_path.c_str(), "w", stdout) ||
+            !freopen(err_path.c_str(), "w", stderr) || setenv("PXHOST", PXHOST_PATH, 1) != 0) {
+            _exit(127);
+        }
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Ran ran;
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = readFile(out_path);
+    ran.err = readFile(err_path);
+    std::filesystem::remove(out_path);
+    std::filesystem::remove(err_path);
+    return ran;
+}
+
 inline std::string fixturePlugin(const std::string& name) { return fixturePath(name); }
 
 // ---- Sound files ----------------------------------------------------------------

@@ -211,6 +211,8 @@ void writeFile(AtomicFile& file, const std::string& text, const std::string& pat
 
 }  // namespace
 
+const CommandUsage kValidateUsage{"validate", kSynopsis, "check every module of each plug-in"};
+
 int validateCommand(const std::vector<std::string>& words) {
     const Arguments args(words, {{"seed", true},
                                  {"strict", false},

@@ -1,0 +1,33 @@
+// A progress line on standard error for long jobs: only on a terminal, only once the job
+// has run for a while, and never with -q.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace pxcli {
+
+class Progress {
+public:
+    // `total` work units, 0 when unknown (then only the amount done is shown).
+    Progress(std::string label, uint64_t total);
+    ~Progress();  // clears the line
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void update(uint64_t done);
+
+private:
+    void clear();
+
+    using Clock = std::chrono::steady_clock;
+    std::string m_label;
+    uint64_t m_total;
+    bool m_enabled;
+    Clock::time_point m_start;
+    Clock::time_point m_last_drawn;
+    size_t m_drawn_width = 0;
+};
+
+}  // namespace pxcli
