@@ -28,18 +28,18 @@ inline const pxhost::PluginLibrary& utilkit() { return pxtest::plugin("utilkit")
 // The registry row of the utilkit module named `name`.
 inline int32_t row(std::string_view name) { return pxtest::moduleRow(utilkit(), name); }
 
+inline constexpr int32_t kNoFlags = 0;
+
 // One expected pin description, as the module's table row gives it: flags left at 0 and
 // texts left null are expected untouched in the record.
 struct ExpectedPin {
     const char* name;
     int32_t direction;
     int32_t datatype;
-    int32_t flags = 0;
+    int32_t flags = kNoFlags;
     const char* default_text = nullptr;
     const char* type_options = nullptr;
 };
-
-inline constexpr int32_t kNoFlags = 0;
 
 // Whether a module's pins are bound to members of its audio side.
 enum class Members { kUnbound, kBound };

@@ -18,7 +18,7 @@ struct ZkPinRow {
     const char* name;
     EDirection direction;
     EPlugDataType datatype;
-    int32_t flags = 0;
+    int32_t flags = kZkNoFlags;
     const char* default_text = nullptr;
     const char* type_options = nullptr;
 };
@@ -41,7 +41,7 @@ bool zk_describe_pin(const std::array<ZkPinRow, N>& pins, int32_t index,
     properties->name = row.name;
     properties->direction = row.direction;
     properties->datatype = row.datatype;
-    if (row.flags != 0) {
+    if (row.flags != kZkNoFlags) {
         properties->flags = row.flags;
     }
     if (row.default_text != nullptr) {
