@@ -25,7 +25,7 @@ public:
     }
 
     bool getPinProperties(int32_t index, PXPinProperties* properties) override {
-        if (index < 0 || index >= kPinCount) {
+        if (index < 0 || index >= kPinCount || properties == nullptr) {
             return false;
         }
         const bool input = index < kInputCount;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "PXGUI_Pin.h"
+#include "common/zk_pin_table.h"
 
 namespace {
 
@@ -13,24 +14,23 @@ using namespace zk_eleven_bools;
 // Every pin is GUI-only (IO_UI_COMMUNICATION); the Bool pins carry IO_HOST_FLAG_4 as
 // well. No bound member, default text or enumeration list.
 
-constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
-constexpr int32_t kBoolFlags = IO_UI_COMMUNICATION | IO_HOST_FLAG_4;
+constexpr int32_t kBoolFlags = kZkPanelPin | IO_HOST_FLAG_4;
 constexpr const char* kBool = "Bool";
 
-constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
-    {"Animation Position", DR_OUT, DT_FLOAT, kGuiOnly},  // 0
-    {"INDEX", DR_IN, DT_FLOAT, kGuiOnly},                // 1
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 2
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 3
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 4
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 5
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 6
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 7
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 8
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 9
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 10
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 11
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                 // 12
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"Animation Position", DR_OUT, DT_FLOAT, kZkPanelPin},  // 0
+    {"INDEX", DR_IN, DT_FLOAT, kZkPanelPin},                // 1
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 2
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 3
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 4
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 5
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 6
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 7
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 8
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 9
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 10
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 11
+    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 12
 }};
 
 // The host state above which the module acts (it acts only when the answer is > 2).
@@ -79,8 +79,6 @@ void GUI_zk_11Bools::Initialise(bool flag) {
 }
 
 bool GUI_zk_11Bools::OnIdle() { return true; }
-
-void GUI_zk_11Bools::OnModuleMsg(int32_t, int32_t, void*) {}
 
 void GUI_zk_11Bools::OnGuiPinValueChange(PxGuiPin* pin) {
     // The first notification after Initialise is swallowed whole, without host calls.

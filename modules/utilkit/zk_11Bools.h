@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "zk_GuiSidePins.h"
+#include "common/zk_sleeping_audio_side.h"
 
 namespace zk_eleven_bools {
 enum Pin : int32_t {
@@ -23,6 +23,9 @@ inline constexpr int32_t kSteps = kLastBool - kFirstBool + 1;
 class DSP_zk_11Bools : public ZkSleepingAudioSide {
 public:
     using ZkSleepingAudioSide::ZkSleepingAudioSide;
+
+    static constexpr const char* kName = "zk_11Bools";
+
     ~DSP_zk_11Bools() override = default;
 
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
@@ -35,8 +38,6 @@ public:
 
     void Initialise(bool flag) override;
     bool OnIdle() override;  // answers true; never requested
-    // Does nothing.
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

@@ -1,6 +1,6 @@
 #include "zk_4Shaping.h"
 
-#include "zk_BoundPins.h"
+#include "common/zk_pin_table.h"
 
 namespace {
 
@@ -8,19 +8,19 @@ using namespace zk_4shaping;
 
 // ---- Pin table ------------------------------------------------------------------
 // No pin has flags or an enumeration list; every pin is bound to a member.
-constexpr std::array<ZkBoundPinRow, kPinCount> kPins{{
-    {"INPUT", DR_IN, DT_FSAMPLE, "0"},        // 0
-    {"OUTPUT", DR_OUT, DT_FSAMPLE, nullptr},  // 1
-    {"X1", DR_IN, DT_FLOAT, "-60"},           // 2
-    {"X2", DR_IN, DT_FLOAT, "-45"},           // 3
-    {"X3", DR_IN, DT_FLOAT, "-30"},           // 4
-    {"X4", DR_IN, DT_FLOAT, "-15"},           // 5
-    {"X5", DR_IN, DT_FLOAT, "0"},             // 6
-    {"Y1", DR_IN, DT_FLOAT, "-60"},           // 7
-    {"Y2", DR_IN, DT_FLOAT, "-45"},           // 8
-    {"Y3", DR_IN, DT_FLOAT, "-30"},           // 9
-    {"Y4", DR_IN, DT_FLOAT, "-15"},           // 10
-    {"Y5", DR_IN, DT_FLOAT, "0"},             // 11
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"INPUT", DR_IN, DT_FSAMPLE, kZkNoFlags, "0"},  // 0
+    {"OUTPUT", DR_OUT, DT_FSAMPLE},                 // 1
+    {"X1", DR_IN, DT_FLOAT, kZkNoFlags, "-60"},     // 2
+    {"X2", DR_IN, DT_FLOAT, kZkNoFlags, "-45"},     // 3
+    {"X3", DR_IN, DT_FLOAT, kZkNoFlags, "-30"},     // 4
+    {"X4", DR_IN, DT_FLOAT, kZkNoFlags, "-15"},     // 5
+    {"X5", DR_IN, DT_FLOAT, kZkNoFlags, "0"},       // 6
+    {"Y1", DR_IN, DT_FLOAT, kZkNoFlags, "-60"},     // 7
+    {"Y2", DR_IN, DT_FLOAT, kZkNoFlags, "-45"},     // 8
+    {"Y3", DR_IN, DT_FLOAT, kZkNoFlags, "-30"},     // 9
+    {"Y4", DR_IN, DT_FLOAT, kZkNoFlags, "-15"},     // 10
+    {"Y5", DR_IN, DT_FLOAT, kZkNoFlags, "0"},       // 11
 }};
 
 // A signal value of 1.0 is 10 on the curve's axes.
@@ -44,8 +44,8 @@ void* DSP_zk_4Shaping::pinMember(int32_t index) {
 }
 
 bool DSP_zk_4Shaping::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_bound_pin(kPins, index, properties,
-                                 [this](int32_t pin) { return pinMember(pin); });
+    return zk_describe_pin(kPins, index, properties,
+                           [this](int32_t pin) { return pinMember(pin); });
 }
 
 // ---- Shaping ----------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "PXModule_base.h"
-#include "zk_IdleOffGui.h"
+#include "common/zk_idle_off_gui.h"
 
 namespace zk_4shaping {
 constexpr int32_t kPointCount = 5;
@@ -26,6 +26,9 @@ enum Pin : int32_t {
 class DSP_zk_4Shaping final : public PXModule_base {
 public:
     using PXModule_base::PXModule_base;
+
+    static constexpr const char* kName = "zk_4Shaping";
+
     ~DSP_zk_4Shaping() override = default;
 
     void OnPlugStateChange(PXPin* pin) override;
@@ -67,7 +70,7 @@ private:
     int32_t m_countdown = 0;
 };
 
-class GUI_zk_4Shaping final : public IdleOffGui {
+class GUI_zk_4Shaping final : public ZkIdleOffGui {
 public:
-    using IdleOffGui::IdleOffGui;
+    using ZkIdleOffGui::ZkIdleOffGui;
 };

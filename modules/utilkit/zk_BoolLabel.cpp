@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PXGUI_Pin.h"
+#include "common/zk_pin_table.h"
 
 namespace {
 
@@ -13,33 +14,32 @@ using namespace zk_bool_label;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else): no audio-side pin
 // object, no bound member, no default text, no enumeration list.
 
-constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 constexpr const char* kBool = "Bool";
 
-constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
-    {"Description", DR_IN, DT_TEXT, kGuiOnly},   // 0
-    {"Selection", DR_IN, DT_TEXT, kGuiOnly},     // 1
-    {"Output", DR_IN, DT_TEXT, kGuiOnly},        // 2
-    {"Output", DR_OUT, DT_TEXT, kGuiOnly},       // 3
-    {"Clear", DR_OUT, DT_BOOL, kGuiOnly},        // 4
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 5
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 6
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 7
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 8
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 9
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 10
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 11
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 12
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 13
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 14
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 15
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 16
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 17
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 18
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 19
-    {kBool, DR_OUT, DT_BOOL, kGuiOnly},          // 20
-    {"Default Text", DR_IN, DT_TEXT, kGuiOnly},  // 21
-    {"Time-Out", DR_IN, DT_INT, kGuiOnly},       // 22
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"Description", DR_IN, DT_TEXT, kZkPanelPin},   // 0
+    {"Selection", DR_IN, DT_TEXT, kZkPanelPin},     // 1
+    {"Output", DR_IN, DT_TEXT, kZkPanelPin},        // 2
+    {"Output", DR_OUT, DT_TEXT, kZkPanelPin},       // 3
+    {"Clear", DR_OUT, DT_BOOL, kZkPanelPin},        // 4
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 5
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 6
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 7
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 8
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 9
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 10
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 11
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 12
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 13
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 14
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 15
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 16
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 17
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 18
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 19
+    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 20
+    {"Default Text", DR_IN, DT_TEXT, kZkPanelPin},  // 21
+    {"Time-Out", DR_IN, DT_INT, kZkPanelPin},       // 22
 }};
 
 // ---- Working limits ---------------------------------------------------------------
@@ -86,8 +86,6 @@ std::string cut(std::string text, size_t limit) {
 }  // namespace
 
 // ---- Audio side -------------------------------------------------------------------
-
-void DSP_zk_BoolLabel::OnPlugStateChange(PXPin*) {}
 
 bool DSP_zk_BoolLabel::getPinProperties(int32_t index, PXPinProperties* properties) {
     return zk_describe_pin(kPins, index, properties);
@@ -177,5 +175,3 @@ bool GUI_zk_BoolLabel::OnIdle() {
     writeOutputs(cut(getPin(kDefaultText)->getValueText(), kDefaultTextChars));
     return true;
 }
-
-void GUI_zk_BoolLabel::OnModuleMsg(int32_t, int32_t, void*) {}

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "PXGUI_base.h"
-#include "zk_GuiSidePins.h"
+#include "common/zk_sleeping_audio_side.h"
 
 // Pin indexes, shared by the audio-side table and the GUI side.
 namespace zk_bool_label {
@@ -32,9 +32,11 @@ enum Pin : int32_t {
 class DSP_zk_BoolLabel : public ZkSleepingAudioSide {
 public:
     using ZkSleepingAudioSide::ZkSleepingAudioSide;
+
+    static constexpr const char* kName = "zk_BoolLabel";
+
     ~DSP_zk_BoolLabel() override = default;
 
-    void OnPlugStateChange(PXPin* pin) override;  // [audio] does nothing
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
 };
 
@@ -45,8 +47,6 @@ public:
 
     void Initialise(bool flag) override;
     bool OnIdle() override;  // answers true
-    // Does nothing.
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "zk_BoundPins.h"
+#include "common/zk_pin_table.h"
 
 namespace {
 
@@ -10,10 +10,10 @@ using namespace zk_choke3;
 
 // ---- Pin table ------------------------------------------------------------------
 // No pin has flags or an enumeration list; every pin is bound to a member.
-constexpr std::array<ZkBoundPinRow, kPinCount> kPins{{
-    {"Float", DR_OUT, DT_FLOAT, nullptr},      // 0
-    {"On Period (S)", DR_IN, DT_FLOAT, "5"},   // 1
-    {"Off Period (S)", DR_IN, DT_FLOAT, "1"},  // 2
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"Float", DR_OUT, DT_FLOAT},                           // 0
+    {"On Period (S)", DR_IN, DT_FLOAT, kZkNoFlags, "5"},   // 1
+    {"Off Period (S)", DR_IN, DT_FLOAT, kZkNoFlags, "1"},  // 2
 }};
 
 constexpr float kOnLevel = 10.0f;
@@ -43,8 +43,8 @@ void* DSP_zk_Choke3::pinMember(int32_t index) {
 }
 
 bool DSP_zk_Choke3::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_bound_pin(kPins, index, properties,
-                                 [this](int32_t pin) { return pinMember(pin); });
+    return zk_describe_pin(kPins, index, properties,
+                           [this](int32_t pin) { return pinMember(pin); });
 }
 
 template <auto Next>

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "PXModule_base.h"
-#include "zk_IdleOffGui.h"
+#include "common/zk_idle_off_gui.h"
 
 namespace zk_choke3 {
 enum Pin : int32_t {
@@ -20,6 +20,9 @@ enum Pin : int32_t {
 class DSP_zk_Choke3 final : public PXModule_base {
 public:
     using PXModule_base::PXModule_base;
+
+    static constexpr const char* kName = "zk_Choke3";
+
     ~DSP_zk_Choke3() override = default;
 
     void open() override;  // [audio] process_sleep, the base open, then the on phase
@@ -38,7 +41,7 @@ private:
     float m_off_period = 0.0f;
 };
 
-class GUI_zk_Choke3 final : public IdleOffGui {
+class GUI_zk_Choke3 final : public ZkIdleOffGui {
 public:
-    using IdleOffGui::IdleOffGui;
+    using ZkIdleOffGui::ZkIdleOffGui;
 };

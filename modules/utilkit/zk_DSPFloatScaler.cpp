@@ -1,8 +1,10 @@
 #include "zk_DSPFloatScaler.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
 
-#include "zk_BoundPins.h"
+#include "common/zk_pin_table.h"
 
 namespace {
 
@@ -10,12 +12,36 @@ using namespace zk_float_scaler;
 
 // ---- Pin table ------------------------------------------------------------------
 // No pin has flags or an enumeration list; every pin is bound to a member.
-constexpr std::array<ZkBoundPinRow, kPinCount> kPins{{
-    {"INPUT", DR_IN, DT_FLOAT, "0"},        // 0
-    {"MULTIPLY", DR_IN, DT_FLOAT, "1"},     // 1
-    {"ADD", DR_IN, DT_FLOAT, "0"},          // 2
-    {"OUTPUT", DR_OUT, DT_FLOAT, nullptr},  // 3
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"INPUT", DR_IN, DT_FLOAT, kZkNoFlags, "0"},     // 0
+    {"MULTIPLY", DR_IN, DT_FLOAT, kZkNoFlags, "1"},  // 1
+    {"ADD", DR_IN, DT_FLOAT, kZkNoFlags, "0"},       // 2
+    {"OUTPUT", DR_OUT, DT_FLOAT},                    // 3
 }};
+
+// multiply x input + add, rounded to float once. The product of two floats is exact in
+// double; the sum rounded to double and then to float could round twice (a sum just past a
+// float midpoint rounded onto it, then to even). So the sum is rounded to odd into double
+// instead: from the rounded sum and its exact error (two-sum), a rounded sum that is even and
+// inexact moves one unit toward the exact sum. With 29 more bits than float, a double
+// rounded to odd converts to float as the exact sum would. Integer and SSE double arithmetic
+// only, so every build gives the same bits.
+float scaledOnce(float input, float multiply, float add) {
+    const double product = static_cast<double>(multiply) * input;
+    const double sum = product + add;
+    if (!std::isfinite(sum)) {
+        return static_cast<float>(sum);  // an infinite or NaN operand: nothing to round
+    }
+    const double add_part = sum - product;
+    const double error = (product - (sum - add_part)) + (add - add_part);
+    auto bits = std::bit_cast<uint64_t>(sum);
+    if (error != 0.0 && (bits & 1u) == 0) {
+        // sum is not 0 here, so one unit up or down in magnitude stays on its side of 0.
+        const bool error_widens = std::signbit(error) == std::signbit(sum);
+        bits = error_widens ? bits + 1 : bits - 1;
+    }
+    return static_cast<float>(std::bit_cast<double>(bits));
+}
 
 }  // namespace
 
@@ -25,8 +51,8 @@ void* DSP_zk_DSPFloatScaler::pinMember(int32_t index) {
 }
 
 bool DSP_zk_DSPFloatScaler::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_bound_pin(kPins, index, properties,
-                                 [this](int32_t pin) { return pinMember(pin); });
+    return zk_describe_pin(kPins, index, properties,
+                           [this](int32_t pin) { return pinMember(pin); });
 }
 
 void DSP_zk_DSPFloatScaler::open() {
@@ -35,9 +61,7 @@ void DSP_zk_DSPFloatScaler::open() {
 }
 
 void DSP_zk_DSPFloatScaler::OnPlugStateChange(PXPin*) {
-    // The product of two floats is exact in double; the sum is rounded once, on storing.
-    const double product = static_cast<double>(m_multiply) * m_input;
-    m_output = static_cast<float>(product + m_add);
+    m_output = scaledOnce(m_input, m_multiply, m_add);
     getPin(kOutput)->TransmitStatusChange(SampleClock(), ST_ONE_OFF);
     // Awake for one block after the change, then asleep until the next one.
     m_countdown = getBlockSize();

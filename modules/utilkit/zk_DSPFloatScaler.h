@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "PXModule_base.h"
-#include "zk_IdleOffGui.h"
+#include "common/zk_idle_off_gui.h"
 
 namespace zk_float_scaler {
 enum Pin : int32_t {
@@ -21,6 +21,9 @@ enum Pin : int32_t {
 class DSP_zk_DSPFloatScaler final : public PXModule_base {
 public:
     using PXModule_base::PXModule_base;
+
+    static constexpr const char* kName = "zk_DSPFloatScaler";
+
     ~DSP_zk_DSPFloatScaler() override = default;
 
     void OnPlugStateChange(PXPin* pin) override;
@@ -38,7 +41,7 @@ private:
     int32_t m_countdown = 0;  // 0 after open: the first processing call asks to sleep
 };
 
-class GUI_zk_DSPFloatScaler final : public IdleOffGui {
+class GUI_zk_DSPFloatScaler final : public ZkIdleOffGui {
 public:
-    using IdleOffGui::IdleOffGui;
+    using ZkIdleOffGui::ZkIdleOffGui;
 };

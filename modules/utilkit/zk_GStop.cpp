@@ -3,6 +3,7 @@
 #include <array>
 
 #include "PXGUI_Pin.h"
+#include "common/zk_pin_table.h"
 #include "px_clock.h"
 
 namespace {
@@ -13,13 +14,11 @@ using namespace zk_gstop;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound, without
 // default text or enumeration list.
 
-constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
-
-constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
-    {"Animation Position", DR_IN, DT_FLOAT, kGuiOnly},  // 0
-    {"Bool", DR_OUT, DT_BOOL, kGuiOnly},                // 1
-    {"Stop (s)", DR_IN, DT_INT, kGuiOnly},              // 2
-    {"Count", DR_IN, DT_INT, kGuiOnly},                 // 3
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"Animation Position", DR_IN, DT_FLOAT, kZkPanelPin},  // 0
+    {"Bool", DR_OUT, DT_BOOL, kZkPanelPin},                // 1
+    {"Stop (s)", DR_IN, DT_INT, kZkPanelPin},              // 2
+    {"Count", DR_IN, DT_INT, kZkPanelPin},                 // 3
 }};
 
 constexpr int32_t kMillisPerSecond = 1000;

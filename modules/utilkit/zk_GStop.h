@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "zk_GuiSidePins.h"
+#include "common/zk_sleeping_audio_side.h"
 
 namespace zk_gstop {
 enum Pin : int32_t {
@@ -24,6 +24,9 @@ enum Pin : int32_t {
 class DSP_zk_GStop : public ZkSleepingAudioSide {
 public:
     using ZkSleepingAudioSide::ZkSleepingAudioSide;
+
+    static constexpr const char* kName = "zk_GStop";
+
     ~DSP_zk_GStop() override = default;
 
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;

@@ -7,6 +7,9 @@
 class DSP_zk_Lock final : public DSP_zk_GStop {
 public:
     using DSP_zk_GStop::DSP_zk_GStop;
+
+    static constexpr const char* kName = "zk_Lock";
+
     ~DSP_zk_Lock() override;
 };
 

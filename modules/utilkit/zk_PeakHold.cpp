@@ -3,6 +3,7 @@
 #include <array>
 
 #include "PXGUI_Pin.h"
+#include "common/zk_pin_table.h"
 #include "px_clock.h"
 
 namespace {
@@ -13,14 +14,13 @@ using namespace zk_peak_hold;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else): unbound, no default
 // text, no enumeration list.
 
-constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
 constexpr const char* kAnimationPosition = "Animation Position";
 
-constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
-    {kAnimationPosition, DR_OUT, DT_FLOAT, kGuiOnly},  // 0
-    {kAnimationPosition, DR_IN, DT_FLOAT, kGuiOnly},   // 1
-    {"Fall", DR_IN, DT_FLOAT, kGuiOnly},               // 2
-    {"Count (MS)", DR_IN, DT_INT, kGuiOnly},           // 3
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {kAnimationPosition, DR_OUT, DT_FLOAT, kZkPanelPin},  // 0
+    {kAnimationPosition, DR_IN, DT_FLOAT, kZkPanelPin},   // 1
+    {"Fall", DR_IN, DT_FLOAT, kZkPanelPin},               // 2
+    {"Count (MS)", DR_IN, DT_INT, kZkPanelPin},           // 3
 }};
 
 // The first nine notifications after construction or Initialise(false) are ignored.
@@ -103,5 +103,3 @@ bool GUI_zk_PeakHold::OnIdle() {
     }
     return true;
 }
-
-void GUI_zk_PeakHold::OnModuleMsg(int32_t, int32_t, void*) {}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PXGUI_Pin.h"
+#include "common/zk_pin_table.h"
 
 namespace {
 
@@ -13,14 +14,12 @@ using namespace zk_text_pass;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound and without
 // default text; only MODE has an enumeration list.
 
-constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
-
-constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
-    {"INPUT", DR_IN, DT_TEXT, kGuiOnly, nullptr},                         // 0
-    {"OUTPUT", DR_OUT, DT_TEXT, kGuiOnly, nullptr},                       // 1
-    {"MODE", DR_IN, DT_ENUM, kGuiOnly, "Left 2 Right=0,Right 2 Left=1"},  // 2
-    {"TIMEOUT", DR_IN, DT_INT, kGuiOnly, nullptr},                        // 3
-    {"DEF TEXT", DR_IN, DT_TEXT, kGuiOnly, nullptr},                      // 4
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"INPUT", DR_IN, DT_TEXT, kZkPanelPin},                                           // 0
+    {"OUTPUT", DR_OUT, DT_TEXT, kZkPanelPin},                                         // 1
+    {"MODE", DR_IN, DT_ENUM, kZkPanelPin, nullptr, "Left 2 Right=0,Right 2 Left=1"},  // 2
+    {"TIMEOUT", DR_IN, DT_INT, kZkPanelPin},                                          // 3
+    {"DEF TEXT", DR_IN, DT_TEXT, kZkPanelPin},                                        // 4
 }};
 
 // The default text is taken into a zero-filled 256-byte buffer at the time-out, so
@@ -117,5 +116,3 @@ bool GUI_zk_TextPass2::OnIdle() {
     SetIdle(false);
     return true;
 }
-
-void GUI_zk_TextPass2::OnModuleMsg(int32_t, int32_t, void*) {}

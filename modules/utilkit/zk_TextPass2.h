@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "zk_GuiSidePins.h"
+#include "common/zk_sleeping_audio_side.h"
 
 namespace zk_text_pass {
 enum Pin : int32_t {
@@ -30,6 +30,9 @@ enum Mode : int32_t {
 class DSP_zk_TextPass2 : public ZkSleepingAudioSide {
 public:
     using ZkSleepingAudioSide::ZkSleepingAudioSide;
+
+    static constexpr const char* kName = "zk_TextPass2";
+
     ~DSP_zk_TextPass2() override = default;
 
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
@@ -42,8 +45,6 @@ public:
 
     void Initialise(bool flag) override;
     bool OnIdle() override;  // answers true
-    // Does nothing.
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "PXGUI_Pin.h"
+#include "common/zk_pin_table.h"
 #include "px_clock.h"
 
 namespace {
@@ -13,14 +14,12 @@ using namespace zk_tick;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound and without
 // default text; only pin 3 has an enumeration list.
 
-constexpr int32_t kGuiOnly = IO_UI_COMMUNICATION;
-
-constexpr std::array<ZkGuiPinRow, kPinCount> kPins{{
-    {"Bool", DR_OUT, DT_BOOL, kGuiOnly, nullptr},      // 0
-    {"Bool", DR_IN, DT_BOOL, kGuiOnly, nullptr},       // 1
-    {"MS", DR_IN, DT_INT, kGuiOnly, nullptr},          // 2
-    {"MODE", DR_IN, DT_ENUM, kGuiOnly, "OFF=0,ON=1"},  // 3
-    {"MODE", DR_OUT, DT_FLOAT, kGuiOnly, nullptr},     // 4
+constexpr std::array<ZkPinRow, kPinCount> kPins{{
+    {"Bool", DR_OUT, DT_BOOL, kZkPanelPin},                        // 0
+    {"Bool", DR_IN, DT_BOOL, kZkPanelPin},                         // 1
+    {"MS", DR_IN, DT_INT, kZkPanelPin},                            // 2
+    {"MODE", DR_IN, DT_ENUM, kZkPanelPin, nullptr, "OFF=0,ON=1"},  // 3
+    {"MODE", DR_OUT, DT_FLOAT, kZkPanelPin},                       // 4
 }};
 
 // The interval is raised to this floor at start-up only.
@@ -122,5 +121,3 @@ void GUI_zk_Tick::OnGuiPinValueChange(PxGuiPin* pin) {
         return;  // the toggles of OnIdle and changes of MS start or stop nothing
     }
 }
-
-void GUI_zk_Tick::OnModuleMsg(int32_t, int32_t, void*) {}

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "PXGUI_base.h"
-#include "zk_GuiSidePins.h"
+#include "common/zk_sleeping_audio_side.h"
 
 namespace zk_tick {
 enum Pin : int32_t {
@@ -24,6 +24,9 @@ enum Pin : int32_t {
 class DSP_zk_Tick : public ZkSleepingAudioSide {
 public:
     using ZkSleepingAudioSide::ZkSleepingAudioSide;
+
+    static constexpr const char* kName = "zk_Tick";
+
     ~DSP_zk_Tick() override = default;
 
     bool getPinProperties(int32_t index, PXPinProperties* properties) override;
@@ -36,8 +39,6 @@ public:
 
     void Initialise(bool flag) override;
     bool OnIdle() override;  // answers true
-    // Does nothing.
-    void OnModuleMsg(int32_t value, int32_t index, void* ptr) override;
     void OnGuiPinValueChange(PxGuiPin* pin) override;
 
 private:

@@ -3,30 +3,10 @@
 #include <bit>
 #include <climits>
 
+#include "special_floats.h"
+
 namespace pxfuzz {
 namespace {
-
-constexpr uint32_t kSpecialFloats[] = {
-    0x00000000u,  // 0.0
-    0x80000000u,  // -0.0
-    0x00000001u,  // smallest denormal
-    0x807FFFFFu,  // largest negative denormal
-    0x00800000u,  // smallest normal
-    0x7F7FFFFFu,  // largest float
-    0xFF7FFFFFu,  // its negative
-    0x7F800000u,  // infinity
-    0xFF800000u,  // -infinity
-    0x7FC00000u,  // quiet NaN
-    0xFFC12345u,  // negative quiet NaN with a payload
-    0x7F800001u,  // signalling NaN
-    0x3F000000u,  // 0.5, the Tick's switching point
-    0x3F800000u,  // 1.0
-    0xBF800000u,  // -1.0
-    0x4F000000u,  // 2^31, just past the 32-bit integers
-    0xCF000001u,  // just below -2^31
-    0x3A83126Fu,  // 0.001, the peak hold's floor
-    0x472C4400u,  // 44100.0
-};
 
 constexpr int32_t kSpecialIntegers[] = {
     0,
@@ -71,7 +51,9 @@ std::string patterned(ByteReader& in, size_t length) {
 
 }  // namespace
 
-uint32_t floatBits(ByteReader& in) { return in.flag() ? in.pick(kSpecialFloats) : in.u32(); }
+uint32_t floatBits(ByteReader& in) {
+    return in.flag() ? in.pick(pxtest::kSpecialFloatBits) : in.u32();
+}
 
 float floatValue(ByteReader& in) { return std::bit_cast<float>(floatBits(in)); }
 

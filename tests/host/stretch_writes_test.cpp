@@ -7,10 +7,12 @@
 
 #include "audio_instance.h"
 #include "loaded_plugin.h"
+#include "module_row.h"
 
 namespace {
 
-constexpr int32_t kRowOverrun = 0;  // faulty_overrun: writes one sample past every stretch
+// Writes one sample past every stretch.
+constexpr const char* kOverrun = "faulty_overrun";
 constexpr int32_t kBlock = 64;
 constexpr int32_t kInput = 0;
 constexpr int32_t kOutput = 1;
@@ -32,7 +34,8 @@ TEST(StretchWrites, DirectCallsAreWatched) {
         pxhost::AudioConfig config;
         config.block_size = kBlock;
         config.check_stretch_writes = true;
-        pxhost::AudioInstance host(pxtest::fixture("faulty"), kRowOverrun, config);
+        const pxhost::PluginLibrary& faulty = pxtest::fixture("faulty");
+        pxhost::AudioInstance host(faulty, pxtest::moduleRow(faulty, kOverrun), config);
         host.open();
         // The overrun copies the input: a value the output does not hold yet shows.
         std::fill_n(host.buffer(kInput), kBlock, 0.5f);

@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "zk_audio_module_support.h"
 #include "audio_instance.h"
 #include "float_patterns.h"
 #include "shaping_reference.h"
+#include "zk_module_support.h"
 
 namespace {
 
 using reference::ShapingCurve;
-using zk_audio_support::kRow4Shaping;
 
 constexpr int32_t kInput = 0;
 constexpr int32_t kOutput = 1;
@@ -101,7 +100,8 @@ TEST(ShapingRoutine, MatchesTheReferenceBitForBit) {
             config.block_size = kBlockSize;
             config.in_place = in_place;
             config.check_stretch_writes = true;
-            pxhost::AudioInstance host(zk_audio_support::utilkit(), kRow4Shaping, config);
+            pxhost::AudioInstance host(zk_support::utilkit(), zk_support::row("zk_4Shaping"),
+                                       config);
             host.open();
             for (int32_t k = 0; k < 5; ++k) {
                 host.setValueFloat(kX1 + k, c.curve.x[static_cast<size_t>(k)]);

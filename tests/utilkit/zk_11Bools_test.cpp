@@ -10,11 +10,13 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
-#include "zk_gui_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_gui_support;
+using namespace zk_support;
+
+constexpr const char* kModule = "zk_11Bools";
 
 constexpr int32_t kPosition = 0;
 constexpr int32_t kIndex = 1;
@@ -25,7 +27,7 @@ class ZkElevenBools : public ::testing::Test {
 protected:
     void SetUp() override {
         pxhost::HostClock::set(0);
-        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRow11Bools);
+        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
         ASSERT_TRUE(gui->valid());
         ASSERT_EQ(gui->pinCount(), 13);
         gui->initialise(false);
@@ -58,16 +60,16 @@ protected:
 
 TEST_F(ZkElevenBools, PinTable) {
     std::vector<ExpectedPin> pins{
-        {"Animation Position", DR_OUT, DT_FLOAT, IO_UI_COMMUNICATION, nullptr},
-        {"INDEX", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION, nullptr},
+        {"Animation Position", DR_OUT, DT_FLOAT, IO_UI_COMMUNICATION},
+        {"INDEX", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION},
     };
     for (int k = 0; k < kSteps; ++k) {
-        pins.push_back({"Bool", DR_IN, DT_BOOL, IO_UI_COMMUNICATION | IO_HOST_FLAG_4, nullptr});
+        pins.push_back({"Bool", DR_IN, DT_BOOL, IO_UI_COMMUNICATION | IO_HOST_FLAG_4});
     }
-    checkPinTable(kRow11Bools, pins);
+    checkPinTable(kModule, pins);
 }
 
-TEST_F(ZkElevenBools, AudioSideSleeps) { checkAudioSideSleeps(kRow11Bools); }
+TEST_F(ZkElevenBools, AudioSideSleeps) { checkAudioSideSleeps(kModule); }
 
 TEST_F(ZkElevenBools, InitialiseSwitchesIdleOffOnly) {
     EXPECT_EQ(opcodes(*gui), std::vector<int32_t>{GUIHOST_SET_IDLE});
@@ -189,16 +191,9 @@ TEST_F(ZkElevenBools, NotificationForOtherPinsWritesNothing) {
     EXPECT_EQ(opcodes(*gui), std::vector<int32_t>{GUIHOST_GET_HOST_STATE});
 }
 
-TEST_F(ZkElevenBools, IdleAnswersTrueAndModuleMessageDoesNothing) {
+TEST_F(ZkElevenBools, IdleAnswersTrue) {
     armed();
     EXPECT_EQ(gui->request(GUI_IDLE), 1);
-    EXPECT_EQ(gui->request(GUI_MODULE_MSG, 1, 2, nullptr), 0);
-    EXPECT_TRUE(gui->log().empty());
-}
-
-TEST_F(ZkElevenBools, CloseSendsNothing) {
-    armed();
-    EXPECT_EQ(gui->close(), 1);
     EXPECT_TRUE(gui->log().empty());
 }
 

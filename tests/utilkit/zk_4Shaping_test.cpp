@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "audio_instance.h"
-#include "zk_audio_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_audio_support;
+using namespace zk_support;
+
+constexpr const char* kModule = "zk_4Shaping";
 
 constexpr int32_t kInput = 0;
 constexpr int32_t kOutput = 1;
@@ -35,7 +37,7 @@ struct Curve {
 // A module whose INPUT streams, so that every processing call shapes.
 class Zk4Shaping : public ::testing::Test {
 protected:
-    Zk4Shaping() : audio(utilkit(), kRow4Shaping, withBlockSize(kBlockSize)) {
+    Zk4Shaping() : audio(utilkit(), row(kModule), withBlockSize(kBlockSize)) {
         audio.open();
         audio.setInputState(kInput, ST_RUN);
         audio.run(0);
@@ -60,23 +62,25 @@ protected:
 };
 
 TEST(Zk4ShapingTable, PinTable) {
-    checkBoundPinTable(kRow4Shaping, {
-                                         {"INPUT", DR_IN, DT_FSAMPLE, "0"},
-                                         {"OUTPUT", DR_OUT, DT_FSAMPLE, nullptr},
-                                         {"X1", DR_IN, DT_FLOAT, "-60"},
-                                         {"X2", DR_IN, DT_FLOAT, "-45"},
-                                         {"X3", DR_IN, DT_FLOAT, "-30"},
-                                         {"X4", DR_IN, DT_FLOAT, "-15"},
-                                         {"X5", DR_IN, DT_FLOAT, "0"},
-                                         {"Y1", DR_IN, DT_FLOAT, "-60"},
-                                         {"Y2", DR_IN, DT_FLOAT, "-45"},
-                                         {"Y3", DR_IN, DT_FLOAT, "-30"},
-                                         {"Y4", DR_IN, DT_FLOAT, "-15"},
-                                         {"Y5", DR_IN, DT_FLOAT, "0"},
-                                     });
+    checkPinTable(kModule,
+                  {
+                      {"INPUT", DR_IN, DT_FSAMPLE, kNoFlags, "0"},
+                      {"OUTPUT", DR_OUT, DT_FSAMPLE},
+                      {"X1", DR_IN, DT_FLOAT, kNoFlags, "-60"},
+                      {"X2", DR_IN, DT_FLOAT, kNoFlags, "-45"},
+                      {"X3", DR_IN, DT_FLOAT, kNoFlags, "-30"},
+                      {"X4", DR_IN, DT_FLOAT, kNoFlags, "-15"},
+                      {"X5", DR_IN, DT_FLOAT, kNoFlags, "0"},
+                      {"Y1", DR_IN, DT_FLOAT, kNoFlags, "-60"},
+                      {"Y2", DR_IN, DT_FLOAT, kNoFlags, "-45"},
+                      {"Y3", DR_IN, DT_FLOAT, kNoFlags, "-30"},
+                      {"Y4", DR_IN, DT_FLOAT, kNoFlags, "-15"},
+                      {"Y5", DR_IN, DT_FLOAT, kNoFlags, "0"},
+                  },
+                  Members::kBound);
 }
 
-TEST(Zk4ShapingTable, GuiKeepsIdleOff) { checkGuiKeepsIdleOff(kRow4Shaping); }
+TEST(Zk4ShapingTable, GuiKeepsIdleOff) { checkGuiKeepsIdleOff(kModule); }
 
 const Curve kBent{{0, 2.5f, 5, 7.5f, 10}, {0, 5, 7.5f, 9, 10}};
 // As kBent but ending above the identity, so that the end point X5 shows its segment.
@@ -150,7 +154,7 @@ TEST_F(Zk4Shaping, WritesExactlyTheStretch) {
 }
 
 TEST(Zk4ShapingTable, AnnouncesOutputRunningAtOpen) {
-    pxhost::AudioInstance audio(utilkit(), kRow4Shaping);
+    pxhost::AudioInstance audio(utilkit(), row(kModule));
     audio.open();
     EXPECT_EQ(audio.pin(kOutput).out_state, ST_RUN);
 }

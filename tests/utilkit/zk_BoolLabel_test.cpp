@@ -7,11 +7,13 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
-#include "zk_gui_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_gui_support;
+using namespace zk_support;
+
+constexpr const char* kModule = "zk_BoolLabel";
 
 constexpr int32_t kDescription = 0;
 constexpr int32_t kSelection = 1;
@@ -35,7 +37,7 @@ protected:
     // A GUI side initialised with the flag false over the given pins.
     void make(const std::string& description, const std::string& selection,
               const std::string& default_text, int32_t time_out) {
-        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowBoolLabel);
+        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
         ASSERT_TRUE(gui->valid());
         ASSERT_EQ(gui->pinCount(), 23);
         gui->presetText(kDescription, description);
@@ -53,24 +55,24 @@ protected:
 
 TEST_F(ZkBoolLabel, PinTable) {
     std::vector<ExpectedPin> pins{
-        {"Description", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-        {"Selection", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-        {"Output", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-        {"Output", DR_OUT, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-        {"Clear", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION, nullptr},
+        {"Description", DR_IN, DT_TEXT, IO_UI_COMMUNICATION},
+        {"Selection", DR_IN, DT_TEXT, IO_UI_COMMUNICATION},
+        {"Output", DR_IN, DT_TEXT, IO_UI_COMMUNICATION},
+        {"Output", DR_OUT, DT_TEXT, IO_UI_COMMUNICATION},
+        {"Clear", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION},
     };
     for (int k = 0; k < 16; ++k) {
-        pins.push_back({"Bool", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION, nullptr});
+        pins.push_back({"Bool", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION});
     }
-    pins.push_back({"Default Text", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr});
-    pins.push_back({"Time-Out", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr});
-    checkPinTable(kRowBoolLabel, pins);
+    pins.push_back({"Default Text", DR_IN, DT_TEXT, IO_UI_COMMUNICATION});
+    pins.push_back({"Time-Out", DR_IN, DT_INT, IO_UI_COMMUNICATION});
+    checkPinTable(kModule, pins);
 }
 
-TEST_F(ZkBoolLabel, AudioSideSleeps) { checkAudioSideSleeps(kRowBoolLabel); }
+TEST_F(ZkBoolLabel, AudioSideSleeps) { checkAudioSideSleeps(kModule); }
 
 TEST_F(ZkBoolLabel, FreshInstanceFillsEmptyPins) {
-    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowBoolLabel);
+    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
     gui->initialise(false);
     EXPECT_EQ(gui->getText(kDescription), kSixteenCommas);
     EXPECT_EQ(gui->getText(kSelection), kSixteenCommas);
@@ -89,7 +91,7 @@ TEST_F(ZkBoolLabel, FreshInstanceFillsEmptyPins) {
 }
 
 TEST_F(ZkBoolLabel, InitialiseTrueWritesNoPin) {
-    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowBoolLabel);
+    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
     gui->initialise(true);
     EXPECT_EQ(gui->count(GUIHOST_SET_PIN_TEXT), 0u);
     EXPECT_EQ(gui->count(GUIHOST_GET_PIN_TEXT), 0u);
@@ -375,23 +377,6 @@ TEST_F(ZkBoolLabel, TimeOutOfInt32MaxDoesNotOverflow) {
     gui->idle();
     EXPECT_EQ(textWrites(*gui), outputs("dflt"));
     EXPECT_FALSE(gui->idleOn());
-}
-
-TEST_F(ZkBoolLabel, ModuleMessageDoesNothing) {
-    make("A:,B:,", "on,off,", "dflt", 3);
-    int32_t payload = 0;
-    EXPECT_EQ(gui->request(GUI_MODULE_MSG, 1, 2, &payload), 0);
-    EXPECT_TRUE(gui->log().empty());
-}
-
-TEST_F(ZkBoolLabel, CloseSwitchesIdleOff) {
-    make("A:,B:,", "on,off,", "dflt", 3);
-    select(kFirstBool);
-    gui->clearLog();
-    EXPECT_EQ(gui->close(), 1);
-    EXPECT_EQ(idleSwitches(*gui), std::vector<int32_t>{0});
-    EXPECT_FALSE(gui->idleOn());
-    EXPECT_TRUE(gui->findings().empty());
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "audio_instance.h"
-#include "zk_audio_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_audio_support;
+using namespace zk_support;
+
+constexpr const char* kModule = "zk_Choke3";
 
 constexpr int32_t kFloat = 0;
 constexpr int32_t kOnPeriod = 1;
@@ -54,17 +56,19 @@ void expectChangeAt(pxhost::AudioInstance& audio, uint32_t clock, float before, 
 }
 
 TEST(ZkChoke3, PinTable) {
-    checkBoundPinTable(kRowChoke3, {
-                                       {"Float", DR_OUT, DT_FLOAT, nullptr},
-                                       {"On Period (S)", DR_IN, DT_FLOAT, "5"},
-                                       {"Off Period (S)", DR_IN, DT_FLOAT, "1"},
-                                   });
+    checkPinTable(kModule,
+                  {
+                      {"Float", DR_OUT, DT_FLOAT},
+                      {"On Period (S)", DR_IN, DT_FLOAT, kNoFlags, "5"},
+                      {"Off Period (S)", DR_IN, DT_FLOAT, kNoFlags, "1"},
+                  },
+                  Members::kBound);
 }
 
-TEST(ZkChoke3, GuiKeepsIdleOff) { checkGuiKeepsIdleOff(kRowChoke3); }
+TEST(ZkChoke3, GuiKeepsIdleOff) { checkGuiKeepsIdleOff(kModule); }
 
 TEST(ZkChoke3, OpensInTheOnPhaseAndSleeps) {
-    pxhost::AudioInstance audio(utilkit(), kRowChoke3, atRate(48000.0f));
+    pxhost::AudioInstance audio(utilkit(), row(kModule), atRate(48000.0f));
     audio.open();
     EXPECT_EQ(audio.memberFloat(kFloat), kOn);
     EXPECT_EQ(audio.pin(kFloat).out_state, ST_ONE_OFF);
@@ -77,7 +81,7 @@ TEST(ZkChoke3, OpensInTheOnPhaseAndSleeps) {
 }
 
 TEST(ZkChoke3, DefaultScheduleAt48kHz) {
-    pxhost::AudioInstance audio(utilkit(), kRowChoke3, atRate(48000.0f));
+    pxhost::AudioInstance audio(utilkit(), row(kModule), atRate(48000.0f));
     audio.open();
     expectChangeAt(audio, kStart + 240000, kOn, kOff);
     expectChangeAt(audio, kStart + 288000, kOff, kOn);
@@ -89,7 +93,7 @@ TEST(ZkChoke3, DefaultScheduleAt48kHz) {
 }
 
 TEST(ZkChoke3, PeriodChangeWaitsForTheNextPhaseOfItsKind) {
-    pxhost::AudioInstance audio(utilkit(), kRowChoke3, atRate(48000.0f));
+    pxhost::AudioInstance audio(utilkit(), row(kModule), atRate(48000.0f));
     audio.open();
     audio.run(1000);
     audio.setValueFloat(kOnPeriod, 1.0f);
@@ -122,7 +126,7 @@ TEST(ZkChoke3, PhaseLengthInSamples) {
     };
     for (const PhaseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        pxhost::AudioInstance audio(utilkit(), kRowChoke3, atRate(c.sample_rate));
+        pxhost::AudioInstance audio(utilkit(), row(kModule), atRate(c.sample_rate));
         audio.open();
         audio.setValueFloat(kOffPeriod, c.off_period);
         const auto off_at = kStart + static_cast<uint32_t>(5.0f * c.sample_rate);
@@ -135,7 +139,7 @@ TEST(ZkChoke3, PhaseLengthInSamples) {
 }
 
 TEST(ZkChoke3, ZeroPhasesFollowAtTheSameClock) {
-    pxhost::AudioInstance audio(utilkit(), kRowChoke3, atRate(44100.0f));
+    pxhost::AudioInstance audio(utilkit(), row(kModule), atRate(44100.0f));
     audio.open();
     audio.setValueFloat(kOnPeriod, 0.00002f);
     // The default on phase ends at 220500, the off phase (1 s) at 264600; the next on

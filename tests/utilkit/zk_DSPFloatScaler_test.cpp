@@ -2,6 +2,7 @@
 // every input change, and the sleep one block later.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "audio_instance.h"
-#include "zk_audio_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_audio_support;
+using namespace zk_support;
+
+constexpr const char* kModule = "zk_DSPFloatScaler";
 
 constexpr int32_t kInput = 0;
 constexpr int32_t kMultiply = 1;
@@ -29,9 +32,7 @@ pxhost::AudioConfig withBlockSize(int32_t block_size) {
 
 class ZkDSPFloatScaler : public ::testing::Test {
 protected:
-    ZkDSPFloatScaler() : audio(utilkit(), kRowFloatScaler, withBlockSize(kBlockSize)) {
-        audio.open();
-    }
+    ZkDSPFloatScaler() : audio(utilkit(), row(kModule), withBlockSize(kBlockSize)) { audio.open(); }
 
     float set(int32_t pin, float value) {
         audio.setValueFloat(pin, value);
@@ -43,15 +44,17 @@ protected:
 };
 
 TEST(ZkDSPFloatScalerTable, PinTable) {
-    checkBoundPinTable(kRowFloatScaler, {
-                                            {"INPUT", DR_IN, DT_FLOAT, "0"},
-                                            {"MULTIPLY", DR_IN, DT_FLOAT, "1"},
-                                            {"ADD", DR_IN, DT_FLOAT, "0"},
-                                            {"OUTPUT", DR_OUT, DT_FLOAT, nullptr},
-                                        });
+    checkPinTable(kModule,
+                  {
+                      {"INPUT", DR_IN, DT_FLOAT, kNoFlags, "0"},
+                      {"MULTIPLY", DR_IN, DT_FLOAT, kNoFlags, "1"},
+                      {"ADD", DR_IN, DT_FLOAT, kNoFlags, "0"},
+                      {"OUTPUT", DR_OUT, DT_FLOAT},
+                  },
+                  Members::kBound);
 }
 
-TEST(ZkDSPFloatScalerTable, GuiKeepsIdleOff) { checkGuiKeepsIdleOff(kRowFloatScaler); }
+TEST(ZkDSPFloatScalerTable, GuiKeepsIdleOff) { checkGuiKeepsIdleOff(kModule); }
 
 struct ScaleCase {
     const char* what;
@@ -69,6 +72,17 @@ TEST_F(ZkDSPFloatScaler, ScalesAndOffsets) {
         {"2 x 3 + 1", 2.0f, 3.0f, 1.0f, 7.0f},
         {"negative factor", 1.5f, -2.0f, 0.25f, -2.75f},
         {"rounded once", kNearOne, kNearOne, -1.0f, std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24)},
+        // 673 x 2^-24 x 24929 = 1 + 2^-24, midway between the floats 1 and 1 + 2^-23, and ADD
+        // lifts the sum just past it. Rounded to double first, the sum would fall back onto
+        // the midpoint and then to the even 1.0.
+        {"just past a midpoint", std::ldexp(673.0f, -24), 24929.0f, std::ldexp(1.0f, -60),
+         std::bit_cast<float>(0x3F800001u)},
+        {"just past a negative midpoint", std::ldexp(-673.0f, -24), 24929.0f,
+         -std::ldexp(1.0f, -60), std::bit_cast<float>(0xBF800001u)},
+        // 1549 x 2^-24 x 10831 = 1 + 3 x 2^-24, midway between 1 + 2^-23 and 1 + 2^-22, and
+        // ADD lowers the sum just below it: the odd float below, not the even one above.
+        {"just short of a midpoint", std::ldexp(1549.0f, -24), 10831.0f, -std::ldexp(1.0f, -60),
+         std::bit_cast<float>(0x3F800001u)},
         {"overflow is not clamped", 3e38f, 10.0f, 0.0f, kInfinity},
         {"negative overflow", 3e38f, -10.0f, 0.0f, -kInfinity},
     };

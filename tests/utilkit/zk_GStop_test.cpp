@@ -9,14 +9,11 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
-#include "zk_gui_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_gui_support;
-
-constexpr int32_t kRowGStop = 7;
-constexpr int32_t kRowLock = 9;
+using namespace zk_support;
 
 constexpr int32_t kPosition = 0;
 constexpr int32_t kBool = 1;
@@ -25,12 +22,12 @@ constexpr int32_t kCount = 3;
 
 constexpr int32_t kRestartClock = 5000;
 
-class InactivityTimer : public ::testing::TestWithParam<int32_t> {
+class InactivityTimer : public ::testing::TestWithParam<const char*> {
 protected:
     // A GUI side initialised at `clock` with "Stop (s)" at `stop`.
     void start(int32_t stop, int32_t clock = kRestartClock) {
         pxhost::HostClock::set(clock);
-        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), GetParam());
+        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(GetParam()));
         ASSERT_TRUE(gui->valid());
         ASSERT_EQ(gui->pinCount(), 4);
         gui->presetInt(kStop, stop);
@@ -64,13 +61,12 @@ protected:
 };
 
 TEST_P(InactivityTimer, PinTable) {
-    checkPinTable(GetParam(),
-                  {
-                      {"Animation Position", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION, nullptr},
-                      {"Bool", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION, nullptr},
-                      {"Stop (s)", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr},
-                      {"Count", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr},
-                  });
+    checkPinTable(GetParam(), {
+                                  {"Animation Position", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION},
+                                  {"Bool", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION},
+                                  {"Stop (s)", DR_IN, DT_INT, IO_UI_COMMUNICATION},
+                                  {"Count", DR_IN, DT_INT, IO_UI_COMMUNICATION},
+                              });
 }
 
 TEST_P(InactivityTimer, AudioSideSleeps) { checkAudioSideSleeps(GetParam()); }
@@ -78,7 +74,7 @@ TEST_P(InactivityTimer, AudioSideSleeps) { checkAudioSideSleeps(GetParam()); }
 TEST_P(InactivityTimer, InitialiseRestartsWhateverTheFlag) {
     for (const bool flag : {true, false}) {
         SCOPED_TRACE(flag);
-        pxhost::GuiInstance timer(utilkit(), GetParam());
+        pxhost::GuiInstance timer(utilkit(), row(GetParam()));
         timer.presetFloat(kPosition, 0.5f);
         timer.presetInt(kBool, 1);
         timer.initialise(flag);
@@ -219,17 +215,7 @@ TEST_P(InactivityTimer, UnusualTimeOuts) {
     }
 }
 
-TEST_P(InactivityTimer, CloseSwitchesIdleOff) {
-    start(5);
-    EXPECT_EQ(gui->close(), 1);
-    EXPECT_EQ(idleSwitches(*gui), (std::vector<int32_t>{1, 0}));
-    expectIdleCallsWellFormed(*gui);
-}
-
-INSTANTIATE_TEST_SUITE_P(Utilkit, InactivityTimer, ::testing::Values(kRowGStop, kRowLock),
-                         [](const ::testing::TestParamInfo<int32_t>& info) {
-                             return info.param == kRowGStop ? std::string("zk_GStop")
-                                                            : std::string("zk_Lock");
-                         });
+INSTANTIATE_TEST_SUITE_P(Utilkit, InactivityTimer, ::testing::Values("zk_GStop", "zk_Lock"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

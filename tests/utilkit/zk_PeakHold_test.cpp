@@ -7,12 +7,14 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
-#include "zk_gui_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_gui_support;
+using namespace zk_support;
 using pxhost::HostClock;
+
+constexpr const char* kModule = "zk_PeakHold";
 
 constexpr int32_t kLevel = 0;
 constexpr int32_t kHeld = 1;
@@ -26,7 +28,7 @@ protected:
     // Initialised with the flag false; the module's own two writes of Initialise come
     // back as notifications and are the first two of the nine ignored ones.
     void make(float fall, int32_t hold_ms) {
-        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowPeakHold);
+        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
         ASSERT_TRUE(gui->valid());
         ASSERT_EQ(gui->pinCount(), 4);
         gui->presetFloat(kFall, fall);
@@ -60,19 +62,18 @@ protected:
 };
 
 TEST_F(ZkPeakHold, PinTable) {
-    checkPinTable(kRowPeakHold,
-                  {
-                      {"Animation Position", DR_OUT, DT_FLOAT, IO_UI_COMMUNICATION, nullptr},
-                      {"Animation Position", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION, nullptr},
-                      {"Fall", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION, nullptr},
-                      {"Count (MS)", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr},
-                  });
+    checkPinTable(kModule, {
+                               {"Animation Position", DR_OUT, DT_FLOAT, IO_UI_COMMUNICATION},
+                               {"Animation Position", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION},
+                               {"Fall", DR_IN, DT_FLOAT, IO_UI_COMMUNICATION},
+                               {"Count (MS)", DR_IN, DT_INT, IO_UI_COMMUNICATION},
+                           });
 }
 
-TEST_F(ZkPeakHold, AudioSideSleeps) { checkAudioSideSleeps(kRowPeakHold); }
+TEST_F(ZkPeakHold, AudioSideSleeps) { checkAudioSideSleeps(kModule); }
 
 TEST_F(ZkPeakHold, InitialiseFalseZeroesBothPositions) {
-    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowPeakHold);
+    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
     gui->presetFloat(kLevel, 0.7f);
     gui->presetFloat(kHeld, 0.6f);
     gui->initialise(false);
@@ -100,7 +101,7 @@ TEST_F(ZkPeakHold, FirstNineNotificationsAreIgnoredWhole) {
 }
 
 TEST_F(ZkPeakHold, FreshObjectWithoutInitialiseIgnoresNineToo) {
-    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowPeakHold);
+    gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
     for (int n = 1; n <= 9; ++n) {
         gui->setFloat(kLevel, 0.5f);
     }
@@ -301,22 +302,6 @@ TEST_F(ZkPeakHold, NegativeHoldIsOverAtOnce) {
         EXPECT_EQ(idleAt(1001), std::vector<ValueWrite>{floatWrite(kHeld, 0.2f)});
         EXPECT_EQ(idleAt(5000), std::vector<ValueWrite>{floatWrite(kHeld, 0.1f)});
     }
-}
-
-TEST_F(ZkPeakHold, ModuleMessageDoesNothing) {
-    ready(0.5f, 100);
-    EXPECT_EQ(gui->request(GUI_MODULE_MSG, 1, 1, nullptr), 0);
-    EXPECT_TRUE(gui->log().empty());
-}
-
-TEST_F(ZkPeakHold, CloseSwitchesIdleOff) {
-    ready(0.5f, 100);
-    levelTo(0.8f);
-    levelTo(0.1f);
-    gui->clearLog();
-    EXPECT_EQ(gui->close(), 1);
-    EXPECT_EQ(idleSwitches(*gui), std::vector<int32_t>{0});
-    EXPECT_TRUE(gui->findings().empty());
 }
 
 }  // namespace

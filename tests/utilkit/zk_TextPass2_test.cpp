@@ -7,11 +7,13 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
-#include "zk_gui_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_gui_support;
+using namespace zk_support;
+
+constexpr const char* kModule = "zk_TextPass2";
 
 constexpr int32_t kInput = 0;
 constexpr int32_t kOutput = 1;
@@ -24,7 +26,7 @@ protected:
     void SetUp() override { pxhost::HostClock::set(0); }
 
     void make(int32_t mode, int32_t time_out, const std::string& def_text) {
-        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowTextPass2);
+        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
         ASSERT_TRUE(gui->valid());
         ASSERT_EQ(gui->pinCount(), 5);
         gui->presetInt(kMode, mode);
@@ -38,21 +40,21 @@ protected:
 };
 
 TEST_F(ZkTextPass2, PinTable) {
-    checkPinTable(kRowTextPass2, {
-                                     {"INPUT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-                                     {"OUTPUT", DR_OUT, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-                                     {"MODE", DR_IN, DT_ENUM, IO_UI_COMMUNICATION,
-                                      "Left 2 Right=0,Right 2 Left=1"},
-                                     {"TIMEOUT", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr},
-                                     {"DEF TEXT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION, nullptr},
-                                 });
+    checkPinTable(kModule, {
+                               {"INPUT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION},
+                               {"OUTPUT", DR_OUT, DT_TEXT, IO_UI_COMMUNICATION},
+                               {"MODE", DR_IN, DT_ENUM, IO_UI_COMMUNICATION, nullptr,
+                                "Left 2 Right=0,Right 2 Left=1"},
+                               {"TIMEOUT", DR_IN, DT_INT, IO_UI_COMMUNICATION},
+                               {"DEF TEXT", DR_IN, DT_TEXT, IO_UI_COMMUNICATION},
+                           });
 }
 
-TEST_F(ZkTextPass2, AudioSideSleeps) { checkAudioSideSleeps(kRowTextPass2); }
+TEST_F(ZkTextPass2, AudioSideSleeps) { checkAudioSideSleeps(kModule); }
 
 TEST_F(ZkTextPass2, InitialiseSwitchesIdleOffAndWritesNothing) {
     for (const bool flag : {false, true}) {
-        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowTextPass2);
+        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
         gui->initialise(flag);
         EXPECT_EQ(opcodes(*gui), std::vector<int32_t>{GUIHOST_SET_IDLE});
         EXPECT_EQ(idleSwitches(*gui), std::vector<int32_t>{0});
@@ -264,21 +266,6 @@ TEST_F(ZkTextPass2, ModeAndTimeOutChangesAreIgnored) {
     gui->setInt(kMode, 1);
     gui->setInt(kTimeOut, 7);
     EXPECT_TRUE(gui->log().empty());
-}
-
-TEST_F(ZkTextPass2, ModuleMessageDoesNothing) {
-    make(0, 3, "def");
-    EXPECT_EQ(gui->request(GUI_MODULE_MSG, 4, 5, nullptr), 0);
-    EXPECT_TRUE(gui->log().empty());
-}
-
-TEST_F(ZkTextPass2, CloseSwitchesIdleOff) {
-    make(0, 3, "def");
-    gui->setText(kInput, "x");
-    gui->clearLog();
-    EXPECT_EQ(gui->close(), 1);
-    EXPECT_EQ(idleSwitches(*gui), std::vector<int32_t>{0});
-    EXPECT_TRUE(gui->findings().empty());
 }
 
 }  // namespace

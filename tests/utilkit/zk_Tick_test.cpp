@@ -7,12 +7,14 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
-#include "zk_gui_module_support.h"
+#include "zk_module_support.h"
 
 namespace {
 
-using namespace zk_gui_support;
+using namespace zk_support;
 using pxhost::HostClock;
+
+constexpr const char* kModule = "zk_Tick";
 
 constexpr int32_t kBoolOut = 0;
 constexpr int32_t kBoolState = 1;
@@ -25,7 +27,7 @@ protected:
     void SetUp() override { HostClock::set(1000); }
 
     void make(int32_t ms, int32_t mode_list) {
-        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), kRowTick);
+        gui = std::make_unique<pxhost::GuiInstance>(utilkit(), row(kModule));
         ASSERT_TRUE(gui->valid());
         ASSERT_EQ(gui->pinCount(), 5);
         gui->presetInt(kMs, ms);
@@ -49,16 +51,16 @@ protected:
 };
 
 TEST_F(ZkTick, PinTable) {
-    checkPinTable(kRowTick, {
-                                {"Bool", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION, nullptr},
-                                {"Bool", DR_IN, DT_BOOL, IO_UI_COMMUNICATION, nullptr},
-                                {"MS", DR_IN, DT_INT, IO_UI_COMMUNICATION, nullptr},
-                                {"MODE", DR_IN, DT_ENUM, IO_UI_COMMUNICATION, "OFF=0,ON=1"},
-                                {"MODE", DR_OUT, DT_FLOAT, IO_UI_COMMUNICATION, nullptr},
-                            });
+    checkPinTable(kModule, {
+                               {"Bool", DR_OUT, DT_BOOL, IO_UI_COMMUNICATION},
+                               {"Bool", DR_IN, DT_BOOL, IO_UI_COMMUNICATION},
+                               {"MS", DR_IN, DT_INT, IO_UI_COMMUNICATION},
+                               {"MODE", DR_IN, DT_ENUM, IO_UI_COMMUNICATION, nullptr, "OFF=0,ON=1"},
+                               {"MODE", DR_OUT, DT_FLOAT, IO_UI_COMMUNICATION},
+                           });
 }
 
-TEST_F(ZkTick, AudioSideSleeps) { checkAudioSideSleeps(kRowTick); }
+TEST_F(ZkTick, AudioSideSleeps) { checkAudioSideSleeps(kModule); }
 
 TEST_F(ZkTick, StartUpRaisesMsToTheFloorOf25) {
     for (const int32_t ms : {10, 0, -3, 24, INT32_MIN}) {
@@ -254,21 +256,6 @@ TEST_F(ZkTick, LargeIntervalIsNotCutShortByOverflow) {
     EXPECT_TRUE(idleAt(INT32_MAX).empty());
     EXPECT_TRUE(idleAt(INT32_MIN + 998).empty());
     EXPECT_EQ(idleAt(INT32_MIN + 999), toggledTo(1));  // 1000 + INT32_MAX, wrapped
-}
-
-TEST_F(ZkTick, ModuleMessageDoesNothing) {
-    make(100, 1);
-    gui->clearLog();
-    EXPECT_EQ(gui->request(GUI_MODULE_MSG, 1, 1, nullptr), 0);
-    EXPECT_TRUE(gui->log().empty());
-}
-
-TEST_F(ZkTick, CloseSwitchesIdleOff) {
-    make(100, 1);
-    gui->clearLog();
-    EXPECT_EQ(gui->close(), 1);
-    EXPECT_EQ(idleSwitches(*gui), std::vector<int32_t>{0});
-    EXPECT_TRUE(gui->findings().empty());
 }
 
 }  // namespace

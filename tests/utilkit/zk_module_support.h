@@ -1,6 +1,7 @@
-// Helpers for the tests of the GUI-side utilkit modules (Bool label, Text pass,
-// Eleven bools, Tick, Peak hold): pin tables read through MOD_GET_PIN_PROPERTIES,
-// the audio side's sleep, and the GUI host calls picked out of the host's log.
+// Helpers for the tests of the utilkit modules: pin tables read through
+// MOD_GET_PIN_PROPERTIES, the audio side's sleep of the modules that work on the GUI side,
+// the GUI side of the modules that work on the audio side, and the GUI host calls picked out
+// of the host's log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,34 +9,40 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio_instance.h"
 #include "gui_instance.h"
 #include "loaded_plugin.h"
+#include "module_row.h"
 #include "px_codes.h"
 #include "px_records.h"
 
-namespace zk_gui_support {
-
-// Registry rows of utilkit.
-inline constexpr int32_t kRow11Bools = 0;
-inline constexpr int32_t kRowTick = 2;
-inline constexpr int32_t kRowPeakHold = 3;
-inline constexpr int32_t kRowBoolLabel = 4;
-inline constexpr int32_t kRowTextPass2 = 6;
+namespace zk_support {
 
 inline const pxhost::PluginLibrary& utilkit() { return pxtest::plugin("utilkit"); }
 
-// One expected pin description; a null type_options means "not written".
+// The registry row of the utilkit module named `name`.
+inline int32_t row(std::string_view name) { return pxtest::moduleRow(utilkit(), name); }
+
+inline constexpr int32_t kNoFlags = 0;
+
+// One expected pin description, as the module's table row gives it: flags left at 0 and
+// texts left null are expected untouched in the record.
 struct ExpectedPin {
     const char* name;
     int32_t direction;
     int32_t datatype;
-    int32_t flags;
-    const char* type_options;
+    int32_t flags = kNoFlags;
+    const char* default_text = nullptr;
+    const char* type_options = nullptr;
 };
+
+// Whether a module's pins are bound to members of its audio side.
+enum class Members { kUnbound, kBound };
 
 // A record whose every byte is 0x5A, so that fields the module leaves alone show.
 inline PXPinProperties sentinelProperties() {
@@ -58,12 +65,24 @@ inline void checkUndescribedIndices(pxhost::AudioInstance& audio, int32_t first_
 }
 
 // Asks MOD_GET_PIN_PROPERTIES for every expected index with a sentinel-filled record:
-// the described fields must be as expected and every other field untouched; the
-// index after the last, a far index and -1 must answer 0 and leave the record as it was.
-inline void checkPinTable(int32_t row, const std::vector<ExpectedPin>& expected) {
-    pxhost::AudioInstance audio(utilkit(), row);
+// the described fields must be as expected and every other field untouched; bound pins
+// each point at a member of their own. The index after the last, far indexes and negative
+// ones must answer 0 and leave the record as it was.
+inline void checkPinTable(std::string_view module, const std::vector<ExpectedPin>& expected,
+                          Members members = Members::kUnbound) {
+    pxhost::AudioInstance audio(utilkit(), row(module));
     ASSERT_TRUE(audio.valid());
     const PXPinProperties sentinel = sentinelProperties();
+    std::set<void*> bound;
+    // A text field: the expected text, or untouched when none is expected.
+    const auto expectText = [](const char* actual, const char* sentinel_text, const char* text) {
+        if (text != nullptr) {
+            ASSERT_NE(actual, sentinel_text);
+            EXPECT_STREQ(actual, text);
+        } else {
+            EXPECT_TRUE(sameBytes(&actual, &sentinel_text, sizeof actual));
+        }
+    };
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("pin " + std::to_string(i));
         const ExpectedPin& e = expected[i];
@@ -73,15 +92,20 @@ inline void checkPinTable(int32_t row, const std::vector<ExpectedPin>& expected)
         EXPECT_STREQ(p.name, e.name);
         EXPECT_EQ(p.direction, e.direction);
         EXPECT_EQ(p.datatype, e.datatype);
-        EXPECT_EQ(p.flags, e.flags);
-        if (e.type_options != nullptr) {
-            ASSERT_NE(p.type_options, sentinel.type_options);
-            EXPECT_STREQ(p.type_options, e.type_options);
+        if (e.flags != kNoFlags) {
+            EXPECT_EQ(p.flags, e.flags);
         } else {
-            EXPECT_TRUE(sameBytes(&p.type_options, &sentinel.type_options, sizeof p.type_options));
+            EXPECT_TRUE(sameBytes(&p.flags, &sentinel.flags, sizeof p.flags));
         }
-        EXPECT_TRUE(sameBytes(&p.variable_ptr, &sentinel.variable_ptr, sizeof p.variable_ptr));
-        EXPECT_TRUE(sameBytes(&p.default_text, &sentinel.default_text, sizeof p.default_text));
+        expectText(p.default_text, sentinel.default_text, e.default_text);
+        expectText(p.type_options, sentinel.type_options, e.type_options);
+        if (members == Members::kBound) {
+            ASSERT_NE(p.variable_ptr, sentinel.variable_ptr);
+            EXPECT_NE(p.variable_ptr, nullptr);
+            EXPECT_TRUE(bound.insert(p.variable_ptr).second) << "member shared with another pin";
+        } else {
+            EXPECT_TRUE(sameBytes(&p.variable_ptr, &sentinel.variable_ptr, sizeof p.variable_ptr));
+        }
         EXPECT_TRUE(sameBytes(&p.reserved, &sentinel.reserved, sizeof p.reserved));
     }
     checkUndescribedIndices(audio, static_cast<int32_t>(expected.size()));
@@ -90,10 +114,10 @@ inline void checkPinTable(int32_t row, const std::vector<ExpectedPin>& expected)
 // The audio side of a GUI-only module: no audio-side pin, process_sleep chosen at
 // open (one HOST_PROCESS_CHANGED, after process_entry was updated), and every
 // processing call asks to sleep with (0, 0, null, 0.0).
-inline void checkAudioSideSleeps(int32_t row) {
+inline void checkAudioSideSleeps(std::string_view module) {
     pxhost::AudioConfig config;
     config.block_size = 64;
-    pxhost::AudioInstance audio(utilkit(), row, config);
+    pxhost::AudioInstance audio(utilkit(), row(module), config);
     ASSERT_TRUE(audio.valid());
     const PXProcessEntry initial = audio.record()->process_entry;
     audio.open();
@@ -208,4 +232,22 @@ inline std::vector<int32_t> opcodes(const pxhost::GuiInstance& gui) {
     return codes;
 }
 
-}  // namespace zk_gui_support
+// The GUI side of a module whose work is all on the audio side: it switches idle off
+// when initialised (whatever the flag) and when destroyed, and never on.
+inline void checkGuiKeepsIdleOff(std::string_view module) {
+    for (const bool flag : {true, false}) {
+        SCOPED_TRACE(flag ? "Initialise(true)" : "Initialise(false)");
+        pxhost::GuiInstance gui(utilkit(), row(module));
+        ASSERT_TRUE(gui.valid());
+        gui.initialise(flag);
+        EXPECT_EQ(idleSwitches(gui), std::vector<int32_t>{0});
+        EXPECT_FALSE(gui.idleOn());
+        EXPECT_EQ(gui.request(GUI_IDLE), 1) << "an idle request, were one sent, answers true";
+        EXPECT_EQ(gui.close(), 1);
+        EXPECT_EQ(idleSwitches(gui), (std::vector<int32_t>{0, 0}));
+        expectIdleCallsWellFormed(gui);
+        EXPECT_TRUE(valueWrites(gui).empty());
+    }
+}
+
+}  // namespace zk_support

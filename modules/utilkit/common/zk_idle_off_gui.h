@@ -4,10 +4,10 @@
 
 #include "PXGUI_base.h"
 
-class IdleOffGui : public PXGUI_base {
+class ZkIdleOffGui : public PXGUI_base {
 public:
     using PXGUI_base::PXGUI_base;
-    ~IdleOffGui() override { SetIdle(false); }
+    ~ZkIdleOffGui() override { SetIdle(false); }
 
     void Initialise(bool flag) override {
         SetIdle(false);
