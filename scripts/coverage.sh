@@ -21,9 +21,10 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_MODULE_LINKER_FLAGS="--coverage" \
   -DCMAKE_SHARED_LINKER_FLAGS="--coverage" \
   -DPX_BUILD_BENCH=OFF >/dev/null
+# Counts from an earlier run would add up with this one (and the build's own runs of the
+# test programs, which list their tests, would clash with counts of older objects).
+find "$build" -name '*.gcda' -delete
 cmake --build "$build"
-
-# Counts from an earlier run would add up with this one.
 find "$build" -name '*.gcda' -delete
 # A failing test still leaves its counts: report them, then fail.
 status=0
