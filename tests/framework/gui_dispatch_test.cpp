@@ -28,7 +28,7 @@ struct Call {
     void* ptr = nullptr;
     uint32_t opt_bits = 0;
     std::u16string extra;  // kReportExtraData: the characters reported
-    std::string name;      // GUIHOST_ADD_PLUG: the name passed
+    std::string name;      // GUIHOST_ADD_PLUG: the name passed; kReportText: the text
 };
 
 // A GUI host that logs every callback and answers as the test says (0 by default).
@@ -94,7 +94,7 @@ private:
         if (opcode == kReportExtraData) {
             call.extra.assign(static_cast<const char16_t*>(ptr), static_cast<size_t>(index));
         }
-        if (opcode == GUIHOST_ADD_PLUG && ptr != nullptr) {
+        if ((opcode == GUIHOST_ADD_PLUG || opcode == kReportText) && ptr != nullptr) {
             call.name = static_cast<const char*>(ptr);
         }
         host->calls.push_back(call);
@@ -313,6 +313,58 @@ TEST(GuiHelpers, ExtraDataIsReadInTwoCallsUpToTheFirstNul) {
         const auto seen = host.reports(kReportExtraData);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].extra, c.expected);
+    }
+}
+
+TEST(GuiHelpers, TextIsCopiedAndANullTextReadsEmpty) {
+    static const char kHeld[] = "held by the host";
+    const struct {
+        const char* answered;
+        const char* expected;
+    } cases[] = {{kHeld, kHeld}, {"", ""}, {nullptr, ""}};
+    constexpr int32_t kPin = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answered != nullptr ? c.answered : "null");
+        ScriptedHost host(kRowBaseIdle);
+        host.answer = [&](int32_t opcode, int32_t, int32_t, void*) -> intptr_t {
+            return opcode == GUIHOST_GET_PIN_TEXT ? reinterpret_cast<intptr_t>(c.answered) : 0;
+        };
+        host.request(GUI_MODULE_MSG, kPin, kReadText);
+        const auto asked = host.reports(GUIHOST_GET_PIN_TEXT);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].index, kPin);
+        const auto seen = host.reports(kReportText);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].name, c.expected);
+        EXPECT_NE(seen[0].ptr, static_cast<const void*>(c.answered)) << "a copy, not the host's";
+    }
+}
+
+// The accessor hands on the host's four bytes unconverted, and 0 when the host wrote none.
+TEST(GuiHelpers, ValuesAreTheHostsBitsAndZeroWhenNothingIsWritten) {
+    const struct {
+        bool writes;
+        uint32_t bits;
+    } cases[] = {{true, 0x3F800000u}, {true, 0x00000001u}, {true, 0xFFFFFFFFu}, {false, 0u}};
+    constexpr int32_t kPin = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writes ? "host writes " + std::to_string(c.bits) : "host writes nothing");
+        ScriptedHost host(kRowBaseIdle);
+        host.answer = [&](int32_t opcode, int32_t, int32_t, void* ptr) -> intptr_t {
+            if (opcode == GUIHOST_GET_PIN_VALUE && c.writes) {
+                std::memcpy(ptr, &c.bits, sizeof c.bits);
+            }
+            return 0;
+        };
+        host.request(GUI_MODULE_MSG, kPin, kReadValue);
+        for (const Call& asked : host.reports(GUIHOST_GET_PIN_VALUE)) {
+            EXPECT_EQ(asked.index, kPin);
+            EXPECT_NE(asked.ptr, nullptr);
+        }
+        const auto seen = host.reports(kReportValue);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(static_cast<uint32_t>(seen[0].index), c.bits) << "getValueInt";
+        EXPECT_EQ(seen[0].opt_bits, c.bits) << "getValueFloat";
     }
 }
 
