@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libxml2-dev     # tests read pxhost validate's JSON and JUnit
   sox time                         # bench/render_vs_sox.sh
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
+  gcovr                            # coverage report (scripts/coverage.sh)
 )
 
 missing=()

@@ -75,8 +75,7 @@ int64_t processStartMillis() {
 
 int32_t platformClock() {
     static const int64_t start = processStartMillis();
-    // Kept to the low 32 bits: the clock wraps as the runtime's does.
-    return static_cast<int32_t>(static_cast<uint32_t>(bootTimeMillis() - start));
+    return clock_from_elapsed(bootTimeMillis() - start);
 }
 
 #endif

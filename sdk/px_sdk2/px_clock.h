@@ -26,4 +26,11 @@ constexpr int32_t clock_mul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
+// The reading for `elapsed_ms` milliseconds since the process started: the low 32 bits
+// taken as a signed number, so the clock turns negative after 2^31 ms and is back at 0
+// after 2^32 ms, as the runtime's clock does.
+constexpr int32_t clock_from_elapsed(int64_t elapsed_ms) {
+    return static_cast<int32_t>(static_cast<uint32_t>(elapsed_ms));
+}
+
 }  // namespace px
