@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
+  clang-format                     # scripts/format.sh
 )
 
 missing=()
