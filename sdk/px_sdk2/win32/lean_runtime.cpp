@@ -10,8 +10,8 @@
 // object that builds every standard exception with its strings (and, through them,
 // std::random_device), and its terminate handler brings a demangler and a printf of its own.
 //
-// A new use of the standard library that needs another std::__throw_* helper makes the link
-// fail with a duplicate definition: add that helper here.
+// Every helper of that object is defined here, so that it is never linked: one left out
+// would bring the object back, and its duplicates of the others would fail the link.
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -54,11 +54,23 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return 
 namespace std {
 
 void __throw_bad_alloc() { endWith("std::bad_alloc", "std::bad_alloc"); }
-
+void __throw_bad_array_new_length() {
+    endWith("std::bad_array_new_length", "std::bad_array_new_length");
+}
+void __throw_bad_cast() { endWith("std::bad_cast", "std::bad_cast"); }
+void __throw_bad_exception() { endWith("std::bad_exception", "std::bad_exception"); }
+void __throw_bad_typeid() { endWith("std::bad_typeid", "std::bad_typeid"); }
+void __throw_domain_error(const char* what) { endWith("std::domain_error", what); }
+void __throw_invalid_argument(const char* what) { endWith("std::invalid_argument", what); }
 void __throw_length_error(const char* what) { endWith("std::length_error", what); }
-
+void __throw_logic_error(const char* what) { endWith("std::logic_error", what); }
+void __throw_out_of_range(const char* what) { endWith("std::out_of_range", what); }
 // The message is the unexpanded format: the runtime's formatter is what is left out.
 void __throw_out_of_range_fmt(const char* format, ...) { endWith("std::out_of_range", format); }
+void __throw_overflow_error(const char* what) { endWith("std::overflow_error", what); }
+void __throw_range_error(const char* what) { endWith("std::range_error", what); }
+void __throw_runtime_error(const char* what) { endWith("std::runtime_error", what); }
+void __throw_underflow_error(const char* what) { endWith("std::underflow_error", what); }
 
 }  // namespace std
 
