@@ -9,10 +9,12 @@ set(PX_PRODUCT_NAME "px plug-ins")
 # Debug information is compiled in, then moved into a file of its own after the link.
 # With several prefix maps GCC tries the last one first: the build folder lies inside the
 # source folder in the presets.
-add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-g;-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.;-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>")
-# No exception can leave a plug-in alive, and win32/lean_runtime.cpp ends the process where
-# one would be raised: the unwinder and its tables stay out of the libraries.
-add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-ffunction-sections;-fdata-sections>")
+set(px_release_flags -g "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=."
+                     "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+# No exception can leave a plug-in alive, and sdk/px_sdk2/win32/lean_runtime.cpp ends the
+# process where one would be raised: the unwinder stays out of the libraries.
+list(APPEND px_release_flags -fno-exceptions -ffunction-sections -fdata-sections)
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${px_release_flags}>")
 
 # px_release_plugin(<target> <description>)
 # Called by px_add_plugin for every Windows plug-in.
