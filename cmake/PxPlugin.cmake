@@ -1,5 +1,5 @@
 # px_add_plugin(NAME <name> SOURCES <files...> [SUFFIX <ext>] [FRAMEWORK <target>]
-#               [OUTPUT_DIR <dir>] [INCLUDES <dirs...>])
+#               [OUTPUT_DIR <dir>] [INCLUDES <dirs...>] [DESCRIPTION <text>])
 #
 # Builds one plug-in library <name> as a MODULE library whose only exported
 # symbols are getModuleProperties and makeModule.
@@ -9,9 +9,10 @@
 #   FRAMEWORK   framework library to link (default px_sdk2)
 #   OUTPUT_DIR  where the file lands (default ${PX_PLUGIN_DIR})
 #   INCLUDES    extra include directories
+#   DESCRIPTION what the Windows file's version resource says it is (default: the name)
 # Creates the target <name>.
 function(px_add_plugin)
-  cmake_parse_arguments(PX "" "NAME;SUFFIX;FRAMEWORK;OUTPUT_DIR" "SOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(PX "" "NAME;SUFFIX;FRAMEWORK;OUTPUT_DIR;DESCRIPTION" "SOURCES;INCLUDES" ${ARGN})
   if(NOT PX_NAME OR NOT PX_SOURCES)
     message(FATAL_ERROR "px_add_plugin: NAME and SOURCES are required")
   endif()
@@ -23,6 +24,9 @@ function(px_add_plugin)
   endif()
   if(NOT PX_OUTPUT_DIR)
     set(PX_OUTPUT_DIR "${PX_PLUGIN_DIR}")
+  endif()
+  if(NOT PX_DESCRIPTION)
+    set(PX_DESCRIPTION "${PX_NAME}")
   endif()
 
   add_library(${PX_NAME} MODULE ${PX_SOURCES})
@@ -39,6 +43,7 @@ function(px_add_plugin)
     # Only Windows system DLLs may be imported.
     target_link_options(${PX_NAME} PRIVATE -static -static-libgcc -static-libstdc++
                         -Wl,--exclude-all-symbols)
+    px_release_plugin(${PX_NAME} "${PX_DESCRIPTION}")
   else()
     set_target_properties(${PX_NAME} PROPERTIES SUFFIX ".so")
     # Two plug-ins in one process must never bind each other's symbols.

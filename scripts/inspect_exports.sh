@@ -1,21 +1,51 @@
 #!/usr/bin/env bash
 # Verifies that every built plug-in exports exactly getModuleProperties and
-# makeModule, and that a Windows plug-in imports nothing but system DLLs.
+# makeModule, and that a Windows plug-in imports nothing but system DLLs and is built as
+# users get it: no debug sections, no symbol table, no absolute path of the source or build
+# folder inside, and a version resource carrying the project's version.
 # Usage: inspect_exports.sh PLUGIN_FILE...
 set -euo pipefail
 
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+
 expected=$'getModuleProperties\nmakeModule'
-# DLLs every Windows installation has.
-system_dlls='^(KERNEL32|msvcrt|USER32|ADVAPI32|GDI32|ntdll)\.dll$'
+# The two system DLLs the plug-ins may import (the PE loader of our host provides them).
+system_dlls='^(KERNEL32|msvcrt)\.dll$'
 status=0
+file_failed=0
 
 fail() {
   echo "FAIL $1: $2" >&2
   status=1
+  file_failed=1
+}
+
+# The release properties of a Windows plug-in.
+check_release() {
+  local file=$1 paths=("$root") folder
+  folder=$(cd "$(dirname "$file")" && pwd)
+  # A file in build/<preset>/plugins/: the build folder need not lie inside the sources.
+  [ "$(basename "$folder")" = plugins ] && paths+=("$(dirname "$folder")")
+  if i686-w64-mingw32-objdump -h "$file" | grep -q ' \.debug_'; then
+    fail "$file" "carries debug sections"
+  fi
+  i686-w64-mingw32-objdump -t "$file" | grep -q '^no symbols$' || fail "$file" "carries a symbol table"
+  for path in "${paths[@]}"; do
+    if grep -q -a -F "$path" "$file"; then
+      fail "$file" "contains the build path $path"
+    fi
+  done
+  # The version block's strings are UTF-16: VS_VERSION_INFO, then key/value pairs.
+  local strings
+  strings=$(strings -a -el "$file")
+  grep -qx 'VS_VERSION_INFO' <<<"$strings" || fail "$file" "has no version resource"
+  grep -A1 -x 'ProductVersion' <<<"$strings" | grep -qx "$version" ||
+    fail "$file" "has no product version $version in its version resource"
 }
 
 for file in "$@"; do
-  [ -f "$file" ] || { fail "$file" "no such file"; continue; }
+  [ -f "$file" ] || { fail "$file" "no such file"; file_failed=0; continue; }
   case "$file" in
     *.dll | *.pxm)
       dump=$(i686-w64-mingw32-objdump -p "$file")
@@ -26,20 +56,24 @@ for file in "$@"; do
       while read -r dll; do
         [[ "$dll" =~ $system_dlls ]] || fail "$file" "imports non-system DLL $dll"
       done <<<"$imports"
+      check_release "$file"
       ;;
     *.so)
       exports=$(nm -D --defined-only "$file" | awk '{print $NF}' | sort)
       ;;
     *)
       fail "$file" "unknown plug-in kind"
+      file_failed=0
       continue
       ;;
   esac
   if [ "$exports" != "$expected" ]; then
     fail "$file" "exports [$(tr '\n' ' ' <<<"$exports")] instead of [getModuleProperties makeModule]"
-  else
-    echo "ok   $file: exports getModuleProperties, makeModule${imports:+; imports $(tr '\n' ' ' <<<"$imports")}"
+  fi
+  if [ $file_failed -eq 0 ]; then
+    echo "ok   $file: exports getModuleProperties, makeModule${imports:+; imports $(tr '\n' ' ' <<<"$imports"); stripped, version $version}"
   fi
   imports=""
+  file_failed=0
 done
 exit $status

@@ -11,6 +11,7 @@ packages=(
   sox time                         # bench/render_vs_sox.sh
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
   gcovr                            # coverage report (scripts/coverage.sh)
+  clang-format                     # scripts/format.sh
 )
 
 missing=()

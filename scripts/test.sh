@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Every test of the project: builds and tests the 64-bit and 32-bit Linux presets,
-# builds the Windows deliverables and inspects their exports and imports, then the
+# Every test of the project: checks the sources' formatting, builds and tests the 64-bit
+# and 32-bit Linux presets, builds and packs the Windows deliverables, inspects them
+# (exports, imports, stripped, version) and checks that they build reproducibly, then the
 # reliability checks: the tests under sanitizers, the native tests under valgrind, and a
 # minute of each fuzz program (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+echo "== format"
+scripts/format.sh --check
 
 for preset in native linux32; do
   echo "== $preset"
@@ -17,10 +21,20 @@ done
 echo "== win32"
 cmake --preset win32
 cmake --build --preset win32
+cmake --build --preset win32 --target package
+echo "== the package's files against its SHA-256 list"
+package=$(ls -t build/win32/px-plugins-*-win32.zip | head -n 1)
+unpacked=$(mktemp -d)
+(cd "$unpacked" && cmake -E tar xf "$OLDPWD/$package" && cd px-plugins-*-win32 &&
+  sha256sum --check SHA256SUMS.txt)
+rm -rf "$unpacked"
 
 echo "== exported symbols"
 scripts/inspect_exports.sh build/win32/plugins/*.dll build/win32/plugins/*.pxm \
   build/native/plugins/*.so build/linux32/plugins/*.so
+
+echo "== reproducible Windows files"
+scripts/check-reproducible.sh
 
 echo "== sanitize"
 cmake --preset sanitize
