@@ -7,6 +7,7 @@ packages=(
   g++-multilib qemu-user           # 32-bit Linux builds and their tests
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
+  libsndfile1-dev:i386             # the 32-bit pxhost (from the i386 architecture)
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
 )
 
@@ -21,5 +22,6 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
 $sudo apt-get update
 $sudo apt-get install -y --no-install-recommends "${missing[@]}"
