@@ -16,10 +16,11 @@ namespace {
 using EntryPoint = int32_t(__attribute__((stdcall)) *)(void* image, uint32_t reason,
                                                        void* reserved);
 
-// Loaded images by base address, for GetProcAddress on their handles.
+// Loaded images by base address, for GetProcAddress on their handles. Never destroyed:
+// an image held by a static object of the program is unloaded during the program's exit.
 std::map<const void*, const PeImage*>& loadedImages() {
-    static std::map<const void*, const PeImage*> images;
-    return images;
+    static auto* images = new std::map<const void*, const PeImage*>;
+    return *images;
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {

@@ -34,13 +34,17 @@ struct Semaphore {
     int32_t maximum;
 };
 
-// Handles are small multiples of four, as the system's are.
-std::map<uintptr_t, Semaphore> semaphores;
+// Handles are small multiples of four, as the system's are. Never destroyed: an image
+// unloaded during the program's exit may still close its handles.
+std::map<uintptr_t, Semaphore>& semaphores() {
+    static auto* open = new std::map<uintptr_t, Semaphore>;
+    return *open;
+}
 uintptr_t next_handle = 4;
 
 Semaphore* semaphoreOf(void* handle) {
-    const auto found = semaphores.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == semaphores.end()) {
+    const auto found = semaphores().find(reinterpret_cast<uintptr_t>(handle));
+    if (found == semaphores().end()) {
         setLastError(kErrorInvalidHandle);
         return nullptr;
     }
@@ -79,7 +83,7 @@ PX_WINAPI void* CreateSemaphoreW(void* /*attributes*/, int32_t initial, int32_t 
     }
     const uintptr_t handle = next_handle;
     next_handle += 4;
-    semaphores[handle] = {initial, maximum};
+    semaphores()[handle] = {initial, maximum};
     return reinterpret_cast<void*>(handle);
 }
 
@@ -118,7 +122,7 @@ PX_WINAPI uint32_t WaitForSingleObject(void* handle, uint32_t milliseconds) {
 }
 
 PX_WINAPI Bool CloseHandle(void* handle) {
-    if (semaphores.erase(reinterpret_cast<uintptr_t>(handle)) == 0) {
+    if (semaphores().erase(reinterpret_cast<uintptr_t>(handle)) == 0) {
         setLastError(kErrorInvalidHandle);
         return kFalse;
     }

@@ -60,10 +60,11 @@ private:
 }  // namespace
 
 void* missingImport(const std::string& dll, const std::string& name) {
-    static std::deque<std::string> names;  // the thunks point at these texts: never freed
+    // The thunks point at these texts, which outlive every image: never freed.
+    static auto* names = new std::deque<std::string>;
     static ThunkPages pages;
-    names.push_back(dll + "!" + name);
-    return pages.make(names.back().c_str());
+    names->push_back(dll + "!" + name);
+    return pages.make(names->back().c_str());
 }
 
 }  // namespace pxhost::win32
