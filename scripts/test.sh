@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Every test of the project: builds and tests the 64-bit and 32-bit Linux presets,
-# builds the Windows deliverables and inspects their exports and imports, then the
+# Every test of the project: builds the Windows deliverables, builds and tests the 64-bit
+# and 32-bit Linux presets (the 32-bit tests also run the plug-in tests against the Windows
+# files, so those are built first), validates the Windows files with the 32-bit pxhost,
+# inspects the exports and imports, then the
 # reliability checks: the tests under sanitizers, the native tests under valgrind, and a
 # minute of each fuzz program (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+echo "== win32"
+cmake --preset win32
+cmake --build --preset win32
 
 for preset in native linux32; do
   echo "== $preset"
@@ -14,9 +20,9 @@ for preset in native linux32; do
   ctest --preset "$preset"
 done
 
-echo "== win32"
-cmake --preset win32
-cmake --build --preset win32
+echo "== the Windows files in the 32-bit pxhost"
+qemu-i386 build/linux32/bin/pxhost validate build/win32/plugins/matrixdec.dll \
+  build/win32/plugins/matrixenc.dll build/win32/plugins/utilkit.pxm
 
 echo "== exported symbols"
 scripts/inspect_exports.sh build/win32/plugins/*.dll build/win32/plugins/*.pxm \
