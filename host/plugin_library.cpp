@@ -60,6 +60,7 @@ void* findWindowsSymbol(void* handle, const char* name) {
 }
 void closeWindowsImage(void* handle) { delete static_cast<pe::PeImage*>(handle); }
 #else
+// Other hosts load only their own platform's libraries.
 bool isWindowsImage(const std::string&) { return false; }
 void* openWindowsImage(const std::string&, std::string*) { return nullptr; }
 void* findWindowsSymbol(void*, const char*) { return nullptr; }
