@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,18 @@ TEST(PeLoader, ClockAnswersTheHostsMillisecondsUnscaled) {
     EXPECT_EQ(clock(), 1000);
     pxhost::HostClock::advance(16);
     EXPECT_EQ(clock(), 1016);
+}
+
+// The runtime names standard error &_iob[2], an address in the host's own `_iob`.
+TEST(PeLoader, StandardErrorOfTheImageIsTheHosts) {
+    const auto image = loadImage(fixtureDll("pe_fixture"));
+    ASSERT_NE(image, nullptr);
+    const auto write = exported<int (*)(const char*)>(*image, "fixture_write_stderr");
+    testing::internal::CaptureStderr();
+    const int written = write("from the image\n");
+    std::fflush(stderr);
+    EXPECT_GE(written, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "from the image\n");
 }
 
 TEST(PeLoader, UnloadingTellsTheEntryPointOfTheDetach) {
