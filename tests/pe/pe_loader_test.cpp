@@ -213,6 +213,62 @@ TEST(PeLoader, GetProcAddressOnTheHostAnswersOnlyTheProgramsExports) {
     EXPECT_EQ(module_a("libgcc_s_dw2-1.dll"), nullptr);
 }
 
+#define STDCALL __attribute__((stdcall))
+
+TEST(PeLoader, TlsSlotsAndLastErrorFollowTheSystem) {
+    const auto alloc = import <uint32_t(STDCALL*)()>("KERNEL32.dll", "TlsAlloc");
+    const auto set = import <int32_t(STDCALL*)(uint32_t, void*)>("KERNEL32.dll", "TlsSetValue");
+    const auto get = import <void*(STDCALL*)(uint32_t)>("KERNEL32.dll", "TlsGetValue");
+    const auto free = import <int32_t(STDCALL*)(uint32_t)>("KERNEL32.dll", "TlsFree");
+    const auto last_error = import <uint32_t(STDCALL*)()>("KERNEL32.dll", "GetLastError");
+    const auto set_last_error = import <void(STDCALL*)(uint32_t)>("KERNEL32.dll", "SetLastError");
+    const uint32_t slot = alloc();
+    int value = 0;
+    ASSERT_TRUE(set(slot, &value));
+    set_last_error(5);
+    EXPECT_EQ(get(slot), &value);
+    EXPECT_EQ(last_error(), 0u);  // a stored null is told from a failure by this
+    ASSERT_TRUE(free(slot));
+    EXPECT_EQ(get(slot), nullptr);
+    EXPECT_EQ(last_error(), 87u);  // ERROR_INVALID_PARAMETER: the slot is free
+    EXPECT_FALSE(free(slot));
+}
+
+TEST(PeLoader, SemaphoresCountWithinTheirMaximum) {
+    const auto create = import <void*(STDCALL*)(void*, int32_t, int32_t, const uint16_t*)>(
+        "KERNEL32.dll", "CreateSemaphoreW");
+    const auto release =
+        import <int32_t(STDCALL*)(void*, int32_t, int32_t*)>("KERNEL32.dll", "ReleaseSemaphore");
+    const auto wait =
+        import <uint32_t(STDCALL*)(void*, uint32_t)>("KERNEL32.dll", "WaitForSingleObject");
+    const auto close = import <int32_t(STDCALL*)(void*)>("KERNEL32.dll", "CloseHandle");
+    constexpr uint32_t kWaitObject0 = 0;
+    constexpr uint32_t kWaitTimeout = 0x102;
+    void* semaphore = create(nullptr, 1, 2, nullptr);
+    ASSERT_NE(semaphore, nullptr);
+    EXPECT_EQ(wait(semaphore, 0), kWaitObject0);
+    EXPECT_EQ(wait(semaphore, 10), kWaitTimeout);  // no other thread could release it
+    int32_t previous = -1;
+    EXPECT_TRUE(release(semaphore, 2, &previous));
+    EXPECT_EQ(previous, 0);
+    EXPECT_FALSE(release(semaphore, 1, nullptr));  // past the maximum of 2
+    EXPECT_TRUE(close(semaphore));
+    EXPECT_FALSE(close(semaphore));
+}
+
+TEST(PeLoader, TextImportsUseSixteenBitWideCharacters) {
+    const auto to_wide =
+        import <int32_t(STDCALL*)(uint32_t, uint32_t, const char*, int32_t, uint16_t*, int32_t)>(
+            "KERNEL32.dll", "MultiByteToWideChar");
+    const auto wcslen = import <size_t (*)(const uint16_t*)>("msvcrt.dll", "wcslen");
+    uint16_t wide[8] = {};
+    EXPECT_EQ(to_wide(0, 0, "abc", -1, nullptr, 0), 4);  // the size, with the NUL
+    EXPECT_EQ(to_wide(0, 0, "abc", -1, wide, 8), 4);
+    EXPECT_EQ(wcslen(wide), 3u);
+    EXPECT_EQ(to_wide(0, 0, "abc", -1, wide, 2), 0);       // too small
+    EXPECT_EQ(to_wide(0, 0, "\xC3\xA9", -1, wide, 8), 0);  // beyond ASCII: refused
+}
+
 // ---- a caller that aligns the stack to 4 bytes only -----------------------------------
 
 // Calls `function(argument)` with the stack `misalignment` bytes off 16-byte alignment.
