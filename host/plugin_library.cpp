@@ -1,11 +1,15 @@
 #include "plugin_library.h"
 
+#include <fstream>
 #include <utility>
 
 #ifdef _WIN32
 #include "px_platform.h"
 #else
 #include <dlfcn.h>
+#endif
+#ifdef PX_HOST_PE_LOADER
+#include "pe_image.h"
 #endif
 
 namespace pxhost {
@@ -37,31 +41,75 @@ void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 void closeLibrary(void* handle) { dlclose(handle); }
 #endif
 
+#ifdef PX_HOST_PE_LOADER
+bool isWindowsImage(const std::string& path) {
+    char magic[2] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+    return magic[0] == 'M' && magic[1] == 'Z';
+}
+void* openWindowsImage(const std::string& path, std::string* error) {
+    std::string reason;
+    std::unique_ptr<pe::PeImage> image = pe::PeImage::load(path, &reason);
+    if (!image && error != nullptr) {
+        *error = "cannot load " + path + ": " + reason;
+    }
+    return image.release();
+}
+void* findWindowsSymbol(void* handle, const char* name) {
+    return static_cast<pe::PeImage*>(handle)->symbol(name);
+}
+void closeWindowsImage(void* handle) { delete static_cast<pe::PeImage*>(handle); }
+#else
+// Other hosts load only their own platform's libraries.
+bool isWindowsImage(const std::string&) { return false; }
+void* openWindowsImage(const std::string&, std::string*) { return nullptr; }
+void* findWindowsSymbol(void*, const char*) { return nullptr; }
+void closeWindowsImage(void*) {}
+#endif
+
+void* find(void* handle, bool windows_image, const char* name) {
+    return windows_image ? findWindowsSymbol(handle, name) : findSymbol(handle, name);
+}
+void close(void* handle, bool windows_image) {
+    if (windows_image) {
+        closeWindowsImage(handle);
+    } else {
+        closeLibrary(handle);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string* error) {
-    void* handle = openLibrary(path, error);
+    const bool windows_image = isWindowsImage(path);
+    void* handle = windows_image ? openWindowsImage(path, error) : openLibrary(path, error);
     if (handle == nullptr) {
         return nullptr;
     }
-    auto* get = reinterpret_cast<GetModuleProperties>(findSymbol(handle, "getModuleProperties"));
-    auto* make = reinterpret_cast<MakeModule>(findSymbol(handle, "makeModule"));
+    auto* get =
+        reinterpret_cast<GetModuleProperties>(find(handle, windows_image, "getModuleProperties"));
+    auto* make = reinterpret_cast<MakeModule>(find(handle, windows_image, "makeModule"));
     if (get == nullptr || make == nullptr) {
         if (error != nullptr) {
             *error = path + " is not a plug-in: it does not export " +
                      (get == nullptr ? "getModuleProperties" : "makeModule");
         }
-        closeLibrary(handle);
+        close(handle, windows_image);
         return nullptr;
     }
-    return std::unique_ptr<PluginLibrary>(new PluginLibrary(path, handle, get, make));
+    return std::unique_ptr<PluginLibrary>(
+        new PluginLibrary(path, handle, windows_image, get, make));
 }
 
-PluginLibrary::PluginLibrary(std::string path, void* handle, GetModuleProperties get,
-                             MakeModule make)
-    : m_path(std::move(path)), m_handle(handle), m_get(get), m_make(make) {}
+PluginLibrary::PluginLibrary(std::string path, void* handle, bool windows_image,
+                             GetModuleProperties get, MakeModule make)
+    : m_path(std::move(path)),
+      m_handle(handle),
+      m_windows_image(windows_image),
+      m_get(get),
+      m_make(make) {}
 
-PluginLibrary::~PluginLibrary() { closeLibrary(m_handle); }
+PluginLibrary::~PluginLibrary() { close(m_handle, m_windows_image); }
 
 int32_t PluginLibrary::getModuleProperties(int32_t index, PXModuleProperties* properties) const {
     return m_get(index, properties);

@@ -27,6 +27,7 @@ public:
     using MakeModule = void* (*)(int32_t index, int32_t kind, void* host_callback, void* host_ptr);
 
     // Loads the file and finds both entry points; null with `error` set on failure.
+    // A 32-bit Linux host loads a Windows file (one starting with "MZ") with its own loader.
     static std::unique_ptr<PluginLibrary> load(const std::string& path, std::string* error);
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
@@ -42,10 +43,12 @@ public:
     std::vector<ModuleInfo> modules(int32_t limit = 4096) const;
 
 private:
-    PluginLibrary(std::string path, void* handle, GetModuleProperties get, MakeModule make);
+    PluginLibrary(std::string path, void* handle, bool windows_image, GetModuleProperties get,
+                  MakeModule make);
 
     std::string m_path;
     void* m_handle;
+    bool m_windows_image;
     GetModuleProperties m_get;
     MakeModule m_make;
 };

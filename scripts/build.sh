@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the main job on a fresh machine, with no input: installs what is
 # missing, builds the native, 32-bit Linux and 32-bit Windows presets, validates the
-# three native plug-ins with pxhost, and sends a generated test signal through the
+# three native plug-ins with pxhost and the three Windows files with the 32-bit pxhost
+# (under qemu-i386), and sends a generated test signal through the
 # mid/side encoder and decoder, printing what came out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,11 @@ mkdir -p "$demo"
 echo
 echo "== validate the native plug-ins"
 "$pxhost" validate "$plugins/matrixdec.so" "$plugins/matrixenc.so" "$plugins/utilkit.so"
+
+echo
+echo "== validate the Windows files with the 32-bit pxhost"
+qemu-i386 build/linux32/bin/pxhost validate build/win32/plugins/matrixdec.dll \
+  build/win32/plugins/matrixenc.dll build/win32/plugins/utilkit.pxm
 
 echo
 echo "== a test signal through matrixenc, then matrixdec"

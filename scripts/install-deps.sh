@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
   nlohmann-json3-dev libxml2-dev     # tests read pxhost validate's JSON and JUnit
   sox time                         # bench/render_vs_sox.sh
+  libsndfile1-dev:i386             # the 32-bit pxhost (from the i386 architecture)
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
   gcovr                            # coverage report (scripts/coverage.sh)
   clang-format                     # scripts/format.sh
@@ -25,5 +26,6 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
 $sudo apt-get update
 $sudo apt-get install -y --no-install-recommends "${missing[@]}"

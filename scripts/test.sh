@@ -1,22 +1,17 @@
 #!/usr/bin/env bash
-# Every test of the project: checks the sources' formatting, builds and tests the 64-bit
-# and 32-bit Linux presets, builds and packs the Windows deliverables, inspects them
-# (exports, imports, stripped, version) and checks that they build reproducibly, then the
-# reliability checks: the tests under sanitizers, the native tests under valgrind, and a
-# minute of each fuzz program (docs/reliability.md).
+# Every test of the project: checks the sources' formatting, builds and packs the Windows
+# deliverables, builds and tests the 64-bit and 32-bit Linux presets (the 32-bit tests also
+# run the plug-in tests against the Windows files, so those are built first), validates the
+# Windows files with the 32-bit pxhost, inspects every plug-in file (exports, imports; the
+# Windows ones stripped and versioned) and checks that the Windows files build reproducibly,
+# then the reliability checks: the tests under sanitizers, the native tests under valgrind,
+# and a minute of each fuzz program (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 echo "== format"
 scripts/format.sh --check
-
-for preset in native linux32; do
-  echo "== $preset"
-  cmake --preset "$preset"
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
-done
 
 echo "== win32"
 cmake --preset win32
@@ -28,6 +23,17 @@ unpacked=$(mktemp -d)
 (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$package" && cd px-plugins-*-win32 &&
   sha256sum --check SHA256SUMS.txt)
 rm -rf "$unpacked"
+
+for preset in native linux32; do
+  echo "== $preset"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+
+echo "== the Windows files in the 32-bit pxhost"
+qemu-i386 build/linux32/bin/pxhost validate build/win32/plugins/matrixdec.dll \
+  build/win32/plugins/matrixenc.dll build/win32/plugins/utilkit.pxm
 
 echo "== exported symbols"
 scripts/inspect_exports.sh build/win32/plugins/*.dll build/win32/plugins/*.pxm \

@@ -1,0 +1,108 @@
+#include "pe_image.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "pe_exports.h"
+#include "pe_imports.h"
+#include "pe_relocations.h"
+#include "win32_thread_block.h"
+
+namespace pxhost::pe {
+namespace {
+
+using EntryPoint = int32_t(__attribute__((stdcall)) *)(void* image, uint32_t reason,
+                                                       void* reserved);
+
+// Loaded images by base address, for GetProcAddress on their handles. Never destroyed:
+// an image held by a static object of the program is unloaded during the program's exit.
+std::map<const void*, const PeImage*>& loadedImages() {
+    static auto* images = new std::map<const void*, const PeImage*>;
+    return *images;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot open the file";
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<PeImage> PeImage::load(const std::string& path, std::string* error) {
+    std::vector<uint8_t> file;
+    Headers headers;
+    if (!readFile(path, &file, error) ||
+        !readHeaders(Bytes(file.data(), file.size()), &headers, error) ||
+        !win32::installThreadBlock(error)) {
+        return nullptr;
+    }
+    std::unique_ptr<MappedImage> mapped =
+        MappedImage::map(Bytes(file.data(), file.size()), headers, error);
+    if (!mapped || !applyRelocations(*mapped, headers, error) ||
+        !bindImports(*mapped, headers, error) || !mapped->protect(headers, error)) {
+        return nullptr;
+    }
+    std::unique_ptr<PeImage> image(new PeImage(std::move(headers), std::move(mapped)));
+    if (!image->attach(error)) {
+        return nullptr;
+    }
+    return image;
+}
+
+PeImage::PeImage(Headers headers, std::unique_ptr<MappedImage> image)
+    : m_headers(std::move(headers)), m_image(std::move(image)) {
+    loadedImages()[m_image->base()] = this;
+}
+
+// TLS callbacks run before the entry point on attach, and after it on detach.
+bool PeImage::attach(std::string* error) {
+    if (!m_tls.setUp(*m_image, m_headers, error)) {
+        return false;
+    }
+    m_tls.callCallbacks(*m_image, kDllProcessAttach);
+    if (!callEntry(kDllProcessAttach)) {
+        // As the system does: a refused attach is followed by the detach.
+        callEntry(kDllProcessDetach);
+        m_tls.callCallbacks(*m_image, kDllProcessDetach);
+        *error = "the entry point answered FALSE to the process attach";
+        return false;
+    }
+    m_attached = true;
+    return true;
+}
+
+bool PeImage::callEntry(uint32_t reason) const {
+    if (m_headers.entry_point == 0) {
+        return true;
+    }
+    const auto entry = reinterpret_cast<EntryPoint>(m_image->base() + m_headers.entry_point);
+    return entry(m_image->base(), reason, nullptr) != 0;
+}
+
+PeImage::~PeImage() {
+    if (m_attached) {
+        callEntry(kDllProcessDetach);
+        m_tls.callCallbacks(*m_image, kDllProcessDetach);
+    }
+    loadedImages().erase(m_image->base());
+}
+
+void* PeImage::symbol(const char* name) const {
+    const uint32_t rva =
+        findExport(m_image->bytes(), m_headers.directories[kDirectoryExport], name);
+    return rva != 0 ? m_image->base() + rva : nullptr;
+}
+
+void* PeImage::exportOf(const void* module, const char* name) {
+    const auto found = loadedImages().find(module);
+    return found != loadedImages().end() ? found->second->symbol(name) : nullptr;
+}
+
+}  // namespace pxhost::pe

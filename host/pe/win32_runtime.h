@@ -1,0 +1,59 @@
+// The host's own small implementations of what the Windows libraries import from the
+// system (KERNEL32.dll, stdcall) and from the C runtime (msvcrt.dll, cdecl). The host runs
+// the libraries on one thread: locks are counters, and nothing here waits for another thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace pxhost::win32 {
+
+#define PX_WINAPI __attribute__((stdcall))
+
+using Bool = int32_t;
+constexpr Bool kTrue = 1;
+constexpr Bool kFalse = 0;
+
+struct Export {
+    const char* name;
+    void* address;  // a function of ours, or a data object for data imports
+};
+
+// Tables of one library each, spread over files by subject.
+extern const std::span<const Export> kKernel32Sync;
+extern const std::span<const Export> kKernel32Modules;
+extern const std::span<const Export> kKernel32Thread;
+extern const std::span<const Export> kKernel32Text;
+extern const std::span<const Export> kMsvcrtMemory;
+extern const std::span<const Export> kMsvcrtStdio;
+extern const std::span<const Export> kMsvcrtRuntime;
+
+// Error codes GetLastError answers.
+constexpr uint32_t kErrorSuccess = 0;
+constexpr uint32_t kErrorInvalidHandle = 6;
+constexpr uint32_t kErrorNotEnoughMemory = 8;
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorInsufficientBuffer = 122;
+constexpr uint32_t kErrorModNotFound = 126;
+constexpr uint32_t kErrorProcNotFound = 127;
+constexpr uint32_t kErrorTooManyPosts = 298;
+constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
+
+// The calling thread's last error, as SetLastError leaves it.
+void setLastError(uint32_t code);
+
+// What `dll`!`name` binds to (library names compare without regard to case); null when
+// the host does not provide it.
+void* findImport(const std::string& dll, const std::string& name);
+
+// A function that reports `dll`!`name` as not provided by this host and aborts.
+void* missingImport(const std::string& dll, const std::string& name);
+
+// A function or object the host program exports by `name`; null when it exports none.
+void* hostExport(const char* name);
+
+// The handle GetModuleHandle(NULL) answers: the host program itself.
+void* hostModule();
+
+}  // namespace pxhost::win32
