@@ -6,21 +6,17 @@
 
 #include "pin_values.h"
 #include "px_codes.h"
+#include "px_rules.h"
 
 namespace pxhost {
 namespace {
 
-constexpr int32_t kKindAudio = 1;
 constexpr int32_t kMaxDescriptions = 4096;
 // Rounds of deliveries at one sample clock before the host lets time move on, so
 // that a module posting events for the current time cannot stall the host.
 constexpr int32_t kMaxRoundsPerClock = 64;
 // Fills guard samples; a quiet NaN no module arithmetic produces by chance.
 constexpr uint32_t kGuardBits = 0x7FC0DEADu;
-
-bool hasAudioSidePin(const PXPinProperties& p) {
-    return (p.flags & IO_UI_COMMUNICATION) == 0 || (p.flags & IO_UI_AND_DSP) != 0;
-}
 
 int32_t distance(uint32_t from, uint32_t to) { return static_cast<int32_t>(to - from); }
 
@@ -81,7 +77,7 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
     m_pins.clear();
     for (size_t i = 0; i < descriptions.size(); ++i) {
         const PXPinProperties& d = descriptions[i];
-        if (!hasAudioSidePin(d)) {
+        if (!px_has_audio_side_pin(d.flags)) {
             continue;
         }
         HostPin pin;
@@ -101,7 +97,7 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
         m_pins.resize(static_cast<size_t>(total));
     }
     const PXPinProperties* last = descriptions.empty() ? nullptr : &descriptions.back();
-    const bool repeat = last != nullptr && hasAudioSidePin(*last) && (last->flags & IO_REPEATABLE);
+    const bool repeat = last != nullptr && px_repeats_last_pin(last->flags);
     while (static_cast<int32_t>(m_pins.size()) < total) {
         HostPin pin;
         if (repeat) {

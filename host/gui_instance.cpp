@@ -8,13 +8,9 @@
 #include "host_clock.h"
 #include "pin_values.h"
 #include "px_codes.h"
+#include "px_rules.h"
 
 namespace pxhost {
-namespace {
-constexpr int32_t kKindGui = 2;
-constexpr int32_t kIdleOn = 1;
-}  // namespace
-
 GuiInstance::GuiInstance(const PluginLibrary& plugin, int32_t module_index) : m_plugin(plugin) {
     {
         // The GUI pins are typed by the audio side's descriptions of the same module.

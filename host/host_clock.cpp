@@ -1,6 +1,6 @@
 #include "host_clock.h"
 
-#include "px_clock.h"
+#include "px_clock_hook.h"
 
 namespace pxhost {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
+#include "px_choices.h"
 #include "px_codes.h"
 
 namespace pxhost {
@@ -40,24 +40,7 @@ std::optional<float> parseFloat(const std::string& text) {
 }  // namespace
 
 std::optional<int32_t> parseChoice(const std::string& choices, const std::string& text) {
-    std::string_view rest(choices);
-    while (!rest.empty()) {
-        const size_t comma = rest.find(',');
-        const std::string_view item = rest.substr(0, comma);
-        const size_t equals = item.find('=');
-        if (equals != std::string_view::npos) {
-            const std::string label(item.substr(0, equals));
-            const std::string value(item.substr(equals + 1));
-            if (label == text || value == text) {
-                return parseInteger(value);
-            }
-        }
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(comma + 1);
-    }
-    return std::nullopt;
+    return px_find_choice(choices, text);
 }
 
 std::optional<int32_t> parseValue(int32_t datatype, const std::string& text) {

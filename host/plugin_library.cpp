@@ -3,7 +3,9 @@
 #include <utility>
 
 #ifdef _WIN32
-#include "px_platform.h"
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <dlfcn.h>
 #endif

@@ -8,6 +8,7 @@
 #include "cli_error.h"
 #include "pin_values.h"
 #include "px_codes.h"
+#include "px_rules.h"
 #include "text_format.h"
 
 namespace pxcli {
@@ -26,10 +27,6 @@ constexpr std::array<FlagName, 6> kFlagNames{{
     {IO_UI_AND_DSP, "IO_UI_AND_DSP"},
     {IO_PATCH_STORE, "IO_PATCH_STORE"},
 }};
-
-bool hasAudioSidePin(int32_t flags) {
-    return (flags & IO_UI_COMMUNICATION) == 0 || (flags & IO_UI_AND_DSP) != 0;
-}
 
 std::string whatPinAccepts(const PinInfo& pin) {
     switch (pin.datatype) {
@@ -65,7 +62,7 @@ std::vector<PinInfo> describePins(const pxhost::PluginLibrary& plugin, int32_t m
         const PXPinProperties& d = descriptions[i];
         PinInfo pin;
         pin.index = static_cast<int32_t>(i);
-        pin.audio_pin = hasAudioSidePin(d.flags) ? audio_pin++ : kGuiOnly;
+        pin.audio_pin = px_has_audio_side_pin(d.flags) ? audio_pin++ : kGuiOnly;
         pin.name = d.name != nullptr ? d.name : "";
         pin.direction = d.direction;
         pin.datatype = d.datatype;

@@ -16,10 +16,7 @@
 #include "PXGUI_base.h"
 #include "PXModule_base.h"
 #include "px_records.h"
-
-inline constexpr int32_t kSdkVersion = 2230;
-inline constexpr int32_t kKindAudio = 1;
-inline constexpr int32_t kKindGui = 2;
+#include "px_rules.h"
 
 using PXMakeAudio = PXMod_struct_base2* (*)(PXHostCallback, void*);
 using PXMakeGui = PXGUI_struct_base* (*)(PXGUIHostCallback, void*);
