@@ -95,6 +95,13 @@ intptr_t PXModule_base::dispatcher(int32_t code, int32_t index, int32_t value, v
 }
 
 void PXModule_base::open() {
+    // A second MOD_OPEN frees the pins of the first and binds anew, rather than being
+    // ignored: every open then asks the host exactly what the first one asked (pin
+    // count, descriptions, buffers), so the host sees the same calls as before and
+    // only the lost pin array is gone. Nothing keeps a pin across requests.
+    delete[] m_pins;
+    m_pins = nullptr;
+    m_pin_count = 0;
     const intptr_t host_count = CallHost(HOST_GET_PIN_COUNT);
     // A count beyond 32 bits or memory that cannot be had leaves the module without
     // pins rather than letting an exception reach the host.
