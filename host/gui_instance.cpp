@@ -51,7 +51,7 @@ intptr_t GuiInstance::request(int32_t opcode, int32_t index, int32_t value, void
     return result;
 }
 
-void GuiInstance::initialise(bool flag) { request(GUI_INITIALISE, flag ? 1 : 0); }
+void GuiInstance::initialise(bool flag) { request(GUI_INITIALISE, flag ? kInitialiseFlagTrue : 0); }
 
 intptr_t GuiInstance::close() { return request(GUI_CLOSE); }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <new>
 #include <span>
+#include <type_traits>
 
 #include "PXGUI_base.h"
 #include "PXModule_base.h"
@@ -73,4 +74,6 @@ public:
                                void* host_ptr) {                                              \
         return PXModuleMain::makeModule(rows, index, kind, host_callback, host_ptr);          \
     }                                                                                         \
+    static_assert(std::is_same_v<decltype(&getModuleProperties), PXGetModulePropertiesEntry>); \
+    static_assert(std::is_same_v<decltype(&makeModule), PXMakeModuleEntry>);                  \
     PX_LOAD_NOTIFICATION
