@@ -11,6 +11,7 @@
 #include "px_rules.h"
 
 namespace pxhost {
+
 GuiInstance::GuiInstance(const PluginLibrary& plugin, int32_t module_index) : m_plugin(plugin) {
     {
         // The GUI pins are typed by the audio side's descriptions of the same module.
