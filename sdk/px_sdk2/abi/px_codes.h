@@ -10,6 +10,8 @@
 //   [from processing]   made by the module inside a processing routine
 //   [from event]        made by the module inside an event delivery (event_entry)
 //   [from request]      made by the module inside another request of the host
+//   [any call]          made by the module inside any of these host calls
+//   [from open on]      only once MOD_OPEN has begun (the call needs the pins)
 //   [from panel]        made by a GUI object inside a GUI_... request of the host,
 //                       its destructor during GUI_CLOSE included
 #pragma once
@@ -32,29 +34,29 @@ enum : int32_t {
 };
 
 // ---- Callbacks, audio-side module -> host ----------------------------------------
-// Every one passes 0.0 as float argument; the module calls them on the host's audio
-// engine, from within one of the host's own calls into the module.
+// Every one passes 0.0 as float argument; the module makes them on the host's audio
+// engine, only from within one of the host's own calls into it.
 enum : int32_t {
-    // [open; from event or processing] index pin, value state, pointer time stamp
+    // [from open, event or processing] index pin, value state, pointer time stamp
     HOST_SET_PIN_STATUS = 0,
-    // [open; from processing, event or request] index pin; non-zero when connected
+    // [from open on; any call] index pin; non-zero when connected
     HOST_IS_PIN_CONNECTED = 1,
-    // [any time; from processing, event or request] answers the sample clock
+    // [any call] answers the sample clock
     HOST_GET_SAMPLE_CLOCK = 3,
-    // [open; from processing or event] index pin, value message, pointer time stamp
+    // [from event or processing] index pin, value message, pointer time stamp
     HOST_MIDI_OUT = 4,
     // [from open] index pin; answers a float* buffer address, valid until MOD_CLOSE
     HOST_GET_PIN_BUFFER = 7,
-    // [open; from processing or event] index pin; clock of element 0 of the buffer
+    // [from open on; any call] index pin; clock of element 0 of the buffer
     HOST_GET_BLOCK_START_CLOCK = 8,
-    // [open; from processing] stop calling process_entry until the next input state change
+    // [from processing, event or open] stop calling process_entry until the next input
+    // state change has been delivered
     HOST_SLEEP = 10,
     // [from open] answers the number of audio-side pins
     HOST_GET_PIN_COUNT = 14,
-    // [any time; from processing, event or request] pointer PxEvent*, copied during the call
+    // [any call] pointer PxEvent*, copied during the call
     HOST_ADD_EVENT = 19,
-    // [any time; from open, event, processing or request] re-read process_entry before the
-    // next processing call
+    // [any call, even before open] re-read process_entry before the next processing call
     HOST_PROCESS_CHANGED = 22,
 };
 
