@@ -6,21 +6,14 @@
 
 #include "pin_values.h"
 #include "px_codes.h"
+#include "px_rules.h"
 
 namespace pxhost {
 namespace {
 
-constexpr int32_t kKindAudio = 1;
 constexpr int32_t kMaxDescriptions = 4096;
-// Rounds of deliveries at one sample clock before the host lets time move on, so
-// that a module posting events for the current time cannot stall the host.
-constexpr int32_t kMaxRoundsPerClock = 64;
 // Fills guard samples; a quiet NaN no module arithmetic produces by chance.
 constexpr uint32_t kGuardBits = 0x7FC0DEADu;
-
-bool hasAudioSidePin(const PXPinProperties& p) {
-    return (p.flags & IO_UI_COMMUNICATION) == 0 || (p.flags & IO_UI_AND_DSP) != 0;
-}
 
 int32_t distance(uint32_t from, uint32_t to) { return static_cast<int32_t>(to - from); }
 
@@ -81,7 +74,7 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
     m_pins.clear();
     for (size_t i = 0; i < descriptions.size(); ++i) {
         const PXPinProperties& d = descriptions[i];
-        if (!hasAudioSidePin(d)) {
+        if (!px_has_audio_side_pin(d.flags)) {
             continue;
         }
         HostPin pin;
@@ -101,7 +94,7 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
         m_pins.resize(static_cast<size_t>(total));
     }
     const PXPinProperties* last = descriptions.empty() ? nullptr : &descriptions.back();
-    const bool repeat = last != nullptr && hasAudioSidePin(*last) && (last->flags & IO_REPEATABLE);
+    const bool repeat = last != nullptr && px_repeats_last_pin(last->flags);
     while (static_cast<int32_t>(m_pins.size()) < total) {
         HostPin pin;
         if (repeat) {
@@ -321,6 +314,7 @@ void AudioInstance::holdOutputs(int32_t start, int32_t count) {
 }
 
 void AudioInstance::deliverDue() {
+    int32_t delivered = 0;
     for (int32_t round = 0; round < kMaxRoundsPerClock; ++round) {
         std::vector<Queued> due;
         const auto is_due = [this](const Queued& q) {
@@ -336,13 +330,19 @@ void AudioInstance::deliverDue() {
             const int32_t db = distance(m_clock, b.event.time_stamp);
             return da != db ? da < db : a.order < b.order;
         });
-        for (const Queued& q : due) {
+        for (size_t i = 0; i < due.size(); ++i) {
+            if (delivered == kMaxDeliveriesPerClock) {
+                dropRunaway(due.size() - i);
+                return;
+            }
+            const Queued& q = due[i];
             if (q.event.time_stamp != m_clock) {
                 m_findings.push_back("event of kind " + std::to_string(q.event.event_kind) +
                                      " for clock " + std::to_string(q.event.time_stamp) +
                                      " delivered late, at " + std::to_string(m_clock));
             }
             deliver(q.event);
+            ++delivered;
         }
     }
     if (std::any_of(m_queue.begin(), m_queue.end(), [this](const Queued& q) {
@@ -351,6 +351,21 @@ void AudioInstance::deliverDue() {
         m_findings.push_back("events still posted for clock " + std::to_string(m_clock) + " after " +
                              std::to_string(kMaxRoundsPerClock) + " rounds; time moves on");
     }
+}
+
+void AudioInstance::dropRunaway(size_t still_due) {
+    // The events still due now are dropped, not kept for later: kept, they would come
+    // back late at every following clock and the queue would only grow.
+    const auto is_due = [this](const Queued& q) {
+        return distance(m_clock, q.event.time_stamp) <= 0;
+    };
+    const size_t dropped =
+        still_due + static_cast<size_t>(std::count_if(m_queue.begin(), m_queue.end(), is_due));
+    std::erase_if(m_queue, is_due);
+    m_findings.push_back(std::to_string(kMaxDeliveriesPerClock) + " events delivered at clock " +
+                         std::to_string(m_clock) +
+                         " and still more due: the module posts faster than time moves; " +
+                         std::to_string(dropped) + " dropped");
 }
 
 void AudioInstance::deliver(const PxEvent& e) {

@@ -62,6 +62,15 @@ struct HostPin {
 class AudioInstance {
 public:
     static constexpr int32_t kGuardSamples = 16;
+    // A module posting events for the current time must not stall the host. Deliveries at
+    // one sample clock go in rounds (the events due, then those they posted for the same
+    // clock...): after kMaxRoundsPerClock rounds the rest waits for the next clock (a
+    // finding; one event per round, as a choke with phases of zero length posts, ends
+    // here). Events that fan out (each posting several) are cut at kMaxDeliveriesPerClock
+    // deliveries at one clock: the events still due are dropped, with a finding that
+    // counts them, so neither time nor the queue runs away.
+    static constexpr int32_t kMaxRoundsPerClock = 64;
+    static constexpr int32_t kMaxDeliveriesPerClock = 1024;
 
     AudioInstance(const PluginLibrary& plugin, int32_t module_index, AudioConfig config = {});
     ~AudioInstance();  // closes the module if it is still open
@@ -134,6 +143,9 @@ private:
     void processChecked(int32_t start, int32_t count);
     void holdOutputs(int32_t start, int32_t count);
     void deliverDue();
+    // Drops every event due now when kMaxDeliveriesPerClock is reached; `still_due` of
+    // the current round were not delivered.
+    void dropRunaway(size_t still_due);
     bool isAudio(const HostPin& p) const { return p.datatype == DT_FSAMPLE; }
 
     struct Queued {

@@ -8,12 +8,9 @@
 #include "host_clock.h"
 #include "pin_values.h"
 #include "px_codes.h"
+#include "px_rules.h"
 
 namespace pxhost {
-namespace {
-constexpr int32_t kKindGui = 2;
-constexpr int32_t kIdleOn = 1;
-}  // namespace
 
 GuiInstance::GuiInstance(const PluginLibrary& plugin, int32_t module_index) : m_plugin(plugin) {
     {
@@ -45,14 +42,17 @@ GuiInstance::~GuiInstance() {
 
 intptr_t GuiInstance::request(int32_t opcode, int32_t index, int32_t value, void* ptr,
                               float opt) {
+    startRoundIfOutside();
+    ++m_request_depth;
     const intptr_t result = m_record->dispatch_entry(m_record, opcode, index, value, ptr, opt);
+    --m_request_depth;
     if (opcode == GUI_CLOSE) {
         m_record = nullptr;  // the record is gone with the object
     }
     return result;
 }
 
-void GuiInstance::initialise(bool flag) { request(GUI_INITIALISE, flag ? 1 : 0); }
+void GuiInstance::initialise(bool flag) { request(GUI_INITIALISE, flag ? kInitialiseFlagTrue : 0); }
 
 intptr_t GuiInstance::close() { return request(GUI_CLOSE); }
 
@@ -60,12 +60,36 @@ GuiPin* GuiInstance::find(int32_t n) {
     return n >= 0 && n < pinCount() ? &m_pins[static_cast<size_t>(n)] : nullptr;
 }
 
+void GuiInstance::startRoundIfOutside() {
+    if (m_request_depth == 0 && m_notify_depth == 0) {
+        m_round_notifications = 0;
+        m_round_too_deep = false;
+        m_round_too_many = false;
+    }
+}
+
 void GuiInstance::notify(int32_t n) {
-    if (m_notify_depth >= kMaxNotifyDepth) {
-        m_findings.push_back("notifications for pin " + std::to_string(n) + " nested " +
-                             std::to_string(kMaxNotifyDepth) + " deep; stopped");
+    startRoundIfOutside();
+    // Each bound is reported once a round, when it first holds a notification back.
+    if (m_round_notifications >= kMaxNotificationsPerRound) {
+        if (!m_round_too_many) {
+            m_round_too_many = true;
+            m_findings.push_back(std::to_string(kMaxNotificationsPerRound) +
+                                 " pin-value notifications in one round and still more (pin " +
+                                 std::to_string(n) +
+                                 "): the plug-in keeps answering its own writes; stopped");
+        }
         return;
     }
+    if (m_notify_depth >= kMaxNotifyDepth) {
+        if (!m_round_too_deep) {
+            m_round_too_deep = true;
+            m_findings.push_back("notifications for pin " + std::to_string(n) + " nested " +
+                                 std::to_string(kMaxNotifyDepth) + " deep; stopped");
+        }
+        return;
+    }
+    ++m_round_notifications;
     ++m_notify_depth;
     request(GUI_PIN_VALUE_CHANGE, n);
     --m_notify_depth;

@@ -73,7 +73,9 @@ public:
     // Sends GUI_IDLE once if idle is on; answers whether it was sent.
     bool idle();
     // Sends GUI_IDLE up to `times` times, advancing the host clock by `step_ms`
-    // before each; stops when idle goes off. Answers how many were sent.
+    // before each; stops when idle goes off. Answers how many were sent. Never more
+    // than `times`, as a module may keep idle on for ever; each call is a round of its
+    // own, so what an idle call sets off is bounded as notifications are.
     int32_t idleFor(int32_t times, int32_t step_ms = 0);
     void setHostState(int32_t state) { m_host_state = state; }
 
@@ -81,8 +83,17 @@ public:
     const std::vector<GuiCall>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
     size_t count(int32_t opcode) const;
-    // Problems the host noticed (notifications nested too deep...).
+    // Problems the host noticed (notifications nested too deep, too many in one round...).
     const std::vector<std::string>& findings() const { return m_findings; }
+
+    // A plug-in that keeps answering notifications with writes that notify again must be
+    // a finding, not a hang: the host sends no notification nested deeper than
+    // kMaxNotifyDepth, and none beyond kMaxNotificationsPerRound in one round (one call
+    // of the host into the object, or one outside pin change, with everything it sets
+    // off). Writes that fan out reach the round bound long before memory or time run
+    // out; the busiest module of ours sends a dozen in a round.
+    static constexpr int32_t kMaxNotifyDepth = 64;
+    static constexpr int32_t kMaxNotificationsPerRound = 1024;
 
 private:
     static intptr_t callback(PXGUI_struct_base* record, int32_t opcode, int32_t index,
@@ -90,8 +101,8 @@ private:
     intptr_t answer(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
     GuiPin* find(int32_t n);
     void notify(int32_t n);
-
-    static constexpr int32_t kMaxNotifyDepth = 64;
+    // A round starts with a host call into the object made from outside any other.
+    void startRoundIfOutside();
     // A host state above 2: the panel is live.
     static constexpr int32_t kDefaultHostState = 3;
 
@@ -102,6 +113,10 @@ private:
     int32_t m_host_state = kDefaultHostState;
     void* m_capture = nullptr;
     int32_t m_notify_depth = 0;
+    int32_t m_request_depth = 0;
+    int32_t m_round_notifications = 0;  // sent in this round
+    bool m_round_too_deep = false;      // reported in this round
+    bool m_round_too_many = false;
     std::vector<GuiCall> m_log;
     std::vector<std::string> m_findings;
 };

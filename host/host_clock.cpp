@@ -1,6 +1,8 @@
 #include "host_clock.h"
 
-#include "px_clock.h"
+#include <type_traits>
+
+#include "px_clock_hook.h"
 
 namespace pxhost {
 namespace {
@@ -13,4 +15,6 @@ void HostClock::advance(int32_t ms) { now_ms = px::clock_add(now_ms, ms); }
 
 }  // namespace pxhost
 
+// Exported under kHostClockSymbol, for the plug-ins to find.
 extern "C" int32_t px_host_clock_ms() { return pxhost::HostClock::now(); }
+static_assert(std::is_same_v<decltype(&px_host_clock_ms), PXHostClock>);

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
+#include "px_choices.h"
 #include "px_codes.h"
 
 namespace pxhost {
@@ -49,28 +49,16 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<int32_t> parseChoice(const std::string& choices, const std::string& text) {
+    if (const auto exact = px_find_choice(choices, text)) {
+        return exact;
+    }
     // A label differing only in letter case is taken when no label or value is exact.
     std::optional<int32_t> by_case;
-    std::string_view rest(choices);
-    while (!rest.empty()) {
-        const size_t comma = rest.find(',');
-        const std::string_view item = rest.substr(0, comma);
-        const size_t equals = item.find('=');
-        if (equals != std::string_view::npos) {
-            const std::string label(item.substr(0, equals));
-            const std::string value(item.substr(equals + 1));
-            if (label == text || value == text) {
-                return parseInteger(value);
-            }
-            if (!by_case && equalIgnoringCase(label, text)) {
-                by_case = parseInteger(value);
-            }
+    px_for_each_choice(choices, [&](const PXChoice& choice) {
+        if (!by_case && equalIgnoringCase(std::string(choice.label), text)) {
+            by_case = choice.value;
         }
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(comma + 1);
-    }
+    });
     return by_case;
 }
 

@@ -4,7 +4,13 @@
 #include <utility>
 
 #ifdef _WIN32
-#include "px_platform.h"
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
 #include <dlfcn.h>
 #endif

@@ -12,6 +12,7 @@
 #include "pin_values.h"
 #include "px_codes.h"
 #include "suggestion.h"
+#include "px_rules.h"
 #include "text_format.h"
 
 namespace pxcli {
@@ -38,10 +39,6 @@ std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-bool hasAudioSidePin(int32_t flags) {
-    return (flags & IO_UI_COMMUNICATION) == 0 || (flags & IO_UI_AND_DSP) != 0;
 }
 
 std::string whatPinAccepts(const PinInfo& pin) {
@@ -79,7 +76,7 @@ std::vector<PinInfo> describePins(const pxhost::PluginLibrary& plugin, int32_t m
         const PXPinProperties& d = descriptions[i];
         PinInfo pin;
         pin.index = static_cast<int32_t>(i);
-        pin.audio_pin = hasAudioSidePin(d.flags) ? audio_pin++ : kGuiOnly;
+        pin.audio_pin = px_has_audio_side_pin(d.flags) ? audio_pin++ : kGuiOnly;
         pin.name = d.name != nullptr ? d.name : "";
         pin.direction = d.direction;
         pin.datatype = d.datatype;

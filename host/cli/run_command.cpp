@@ -16,7 +16,7 @@
 #include "host_clock.h"
 #include "pin_info.h"
 #include "plugin_lookup.h"
-#include "px_clock.h"
+#include "px_clock_hook.h"
 #include "px_codes.h"
 #include "run_script.h"
 #include "run_timeline.h"

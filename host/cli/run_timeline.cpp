@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "px_codes.h"
+#include "px_rules.h"
 #include "text_format.h"
 
 namespace pxcli {
@@ -12,8 +13,6 @@ namespace {
 constexpr int kTimeWidth = 10;
 constexpr int kSourceWidth = 6;
 constexpr double kMillisPerSecond = 1000.0;
-// GUIHOST_SET_IDLE's index that switches idle calls on.
-constexpr int32_t kIdleOn = 1;
 
 }  // namespace
 

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "PXGUI_Pin.h"
+#include "px_rules.h"
 
 namespace {
 
 // The one accessor of this plug-in, shared by all its GUI objects.
 PxGuiPin shared_pin;
-
-constexpr int32_t kIdleOn = 1;
-constexpr int32_t kIdleOff = 0;
 
 }  // namespace
 
@@ -40,7 +38,7 @@ intptr_t PXGUI_base::dispatcher(int32_t opcode, int32_t index, int32_t value, vo
     const auto flags = std::bit_cast<unsigned>(opt);
     switch (opcode) {
     case GUI_INITIALISE:
-        Initialise(index == 1);
+        Initialise(index == kInitialiseFlagTrue);
         return 0;
     case GUI_CLOSE:
         close();

@@ -31,19 +31,42 @@ public:
     PXGUI_base& operator=(const PXGUI_base&) = delete;
 
     // ---- Virtual operations, in the host's slot order ----------------------
+    // Tags as in px_codes.h. Every one runs on the host's user-interface thread, from
+    // the GUI_... request named; an object may call the host back from any of them.
+
+    // [ui, from every GUI_... request] the request table; overriding it takes the table
+    // over: call the base for the codes not handled.
     virtual intptr_t dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
+    // [ui, from GUI_INITIALISE, once, first] set up pins and timers. `flag` is true only
+    // when the request's index is exactly 1 (0, 2, -1... are false); the framework gives
+    // it no meaning of its own, and each module says what it does with it (for example
+    // a module may leave the pins as the host holds them when it is true). The base
+    // calls SetupPins().
     virtual void Initialise(bool flag);
+    // [ui, from GUI_CLOSE] just before the object destroys itself; the destructors that
+    // follow may still call the host (switching idle off, say).
     virtual void close();
+    // [ui, from GUI_PAINT] `dc` is the request's index, passed through unread.
     virtual void paint(HDC dc, PXWndInfo* wi);
+    // [ui, from GUI_LBUTTON_DOWN / GUI_LBUTTON_UP / GUI_MOUSE_MOVE] the point is (index,
+    // value); `flags` is the bit pattern of the float argument, not its value.
     virtual void OnLButtonDown(PXWndInfo* wi, unsigned flags, pxpoint point);
     virtual void OnLButtonUp(PXWndInfo* wi, unsigned flags, pxpoint point);
     virtual void OnMouseMove(PXWndInfo* wi, unsigned flags, pxpoint point);
+    // [ui, from GUI_WINDOW_OPEN / GUI_WINDOW_CLOSE] a panel window of the object.
     virtual void OnWindowOpen(PXWndInfo* wi);
     virtual void OnWindowClose(PXWndInfo* wi);
+    // [ui, from GUI_IDLE, while idle is on] the object's timer; the answer (false in the
+    // base) becomes the request's answer, 1 or 0.
     virtual bool OnIdle();
+    // [ui, from GUI_NEW_CONNECTION / GUI_DISCONNECT] `index` as the request gives it.
     virtual void OnNewConnection(int32_t index);
     virtual void OnDisconnect(int32_t index);
+    // [ui, from GUI_MODULE_MSG] note the order: the request's value comes first.
     virtual void OnModuleMsg(int32_t value, int32_t index, void* ptr);
+    // [ui, from GUI_PIN_VALUE_CHANGE] `pin` is an accessor of its own, valid for this
+    // call only, that getPin does not re-aim. The host may send it from within the
+    // object's own pin write: a module that writes its pins here guards with m_busy.
     virtual void OnGuiPinValueChange(PxGuiPin* pin);
 
     // ---- Host access --------------------------------------------------------

@@ -12,14 +12,12 @@
 #include <cstdint>
 #include <new>
 #include <span>
+#include <type_traits>
 
 #include "PXGUI_base.h"
 #include "PXModule_base.h"
 #include "px_records.h"
-
-inline constexpr int32_t kSdkVersion = 2230;
-inline constexpr int32_t kKindAudio = 1;
-inline constexpr int32_t kKindGui = 2;
+#include "px_rules.h"
 
 using PXMakeAudio = PXMod_struct_base2* (*)(PXHostCallback, void*);
 using PXMakeGui = PXGUI_struct_base* (*)(PXGUIHostCallback, void*);
@@ -76,4 +74,6 @@ public:
                                void* host_ptr) {                                              \
         return PXModuleMain::makeModule(rows, index, kind, host_callback, host_ptr);          \
     }                                                                                         \
+    static_assert(std::is_same_v<decltype(&getModuleProperties), PXGetModulePropertiesEntry>); \
+    static_assert(std::is_same_v<decltype(&makeModule), PXMakeModuleEntry>);                  \
     PX_LOAD_NOTIFICATION

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "px_check.h"
+#include "px_rules.h"
 
 namespace {
 
@@ -15,21 +16,8 @@ namespace {
     "IO_PRIVATE) != 0 || ((PXPinProperties*)ptr)->direction == DR_OUT || ( ( "
     "(PXPinProperties*)ptr)->flags & IO_UI_COMMUNICATION) != 0";
 
-constexpr int32_t kInfoWord0 = 1;
-constexpr int32_t kInfoWord3 = 1002;
-
 // Shared by every module of the plug-in, rewritten by each MOD_GET_PROCESS_INFO.
 PXProcessInfo info{};
-
-// The description of a pin that gets an audio-side PXPin.
-bool hasAudioSidePin(const PXPinProperties& p) {
-    return (p.flags & IO_UI_COMMUNICATION) == 0 || (p.flags & IO_UI_AND_DSP) != 0;
-}
-
-[[maybe_unused]] bool followsPatchStoreRule(const PXPinProperties& p) {
-    return (p.flags & IO_PATCH_STORE) == 0 || (p.flags & IO_PRIVATE) != 0 ||
-           p.direction == DR_OUT || (p.flags & IO_UI_COMMUNICATION) != 0;
-}
 
 }  // namespace
 
@@ -79,7 +67,7 @@ intptr_t PXModule_base::dispatcher(int32_t code, int32_t index, int32_t value, v
         // The host's record is passed on as it is: the host clears it.
         auto* properties = static_cast<PXPinProperties*>(ptr);
         const bool described = getPinProperties(index, properties);
-        PX_CHECK(kSource, !described || followsPatchStoreRule(*properties), kPatchStoreRule);
+        PX_CHECK(kSource, !described || px_follows_patch_store_rule(*properties), kPatchStoreRule);
         return described ? 1 : 0;
     }
     case MOD_RESUME:
@@ -92,10 +80,10 @@ intptr_t PXModule_base::dispatcher(int32_t code, int32_t index, int32_t value, v
         OnGuiNotify(value, index, ptr);
         return 0;
     case MOD_GET_PROCESS_INFO:
-        info.word0 = kInfoWord0;
+        info.word0 = kProcessInfoWord0;
         info.word1 = static_cast<int32_t>(sizeof m_sub_process);
         info.word2 = &m_sub_process;
-        info.word3 = kInfoWord3;
+        info.word3 = kProcessInfoWord3;
         return reinterpret_cast<intptr_t>(&info);
     case MOD_FORBIDDEN_7:
     case MOD_FORBIDDEN_10:
@@ -107,6 +95,13 @@ intptr_t PXModule_base::dispatcher(int32_t code, int32_t index, int32_t value, v
 }
 
 void PXModule_base::open() {
+    // A second MOD_OPEN frees the pins of the first and binds anew, rather than being
+    // ignored: every open then asks the host exactly what the first one asked (pin
+    // count, descriptions, buffers), so the host sees the same calls as before and
+    // only the lost pin array is gone. Nothing keeps a pin across requests.
+    delete[] m_pins;
+    m_pins = nullptr;
+    m_pin_count = 0;
     const intptr_t host_count = CallHost(HOST_GET_PIN_COUNT);
     // A count beyond 32 bits or memory that cannot be had leaves the module without
     // pins rather than letting an exception reach the host.
@@ -120,7 +115,7 @@ void PXModule_base::open() {
     int32_t i = 0;
     int32_t k = 0;
     while (getPinProperties_clean(i, &properties) && k < n) {
-        if (hasAudioSidePin(properties)) {
+        if (px_has_audio_side_pin(properties.flags)) {
             m_pins[k].Init(this, k, properties.datatype, properties.variable_ptr);
             ++k;
         }
@@ -129,7 +124,7 @@ void PXModule_base::open() {
 
     // With i == 0 this asks for index -1, which no module describes.
     getPinProperties_clean(i - 1, &properties);
-    if (hasAudioSidePin(properties) && (properties.flags & IO_REPEATABLE) != 0) {
+    if (px_repeats_last_pin(properties.flags)) {
         for (; k < n; ++k) {
             m_pins[k].Init(this, k, properties.datatype, nullptr);
         }

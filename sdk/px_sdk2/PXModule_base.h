@@ -20,22 +20,43 @@ public:
     PXModule_base& operator=(const PXModule_base&) = delete;
 
     // ---- Virtual operations, in the host's slot order ----------------------
-    virtual void OnPlugStateChange(PXPin* pin);  // [audio] an input's stream state arrived
-    virtual void HandleEvent(PxEvent* e);        // [audio] event at its time stamp
+    // Tags as in px_codes.h. Every one runs on the host's audio engine, one call at a
+    // time per object; "from MOD_..." names the request that reaches it.
+
+    // [open, from event] an input's stream state arrived (EV_PIN_STATUS); during the
+    // call the pin reports the new state, ST_ONE_OFF included.
+    virtual void OnPlugStateChange(PXPin* pin);
+    // [any time, from event_entry] an event at its time stamp; the base dispatches
+    // EV_PIN_STATUS, EV_MIDI and EV_RUN_DELAYED. Override only to see other kinds too.
+    virtual void HandleEvent(PxEvent* e);
+    // [any time, from dispatch_entry] every MOD_... request; overriding it takes the
+    // whole request table over: call the base for the codes not handled.
     virtual intptr_t dispatcher(int32_t code, int32_t index, int32_t value, void* ptr, float opt);
-    virtual void open();  // [audio] asks the pin count and binds the pins
+    // [before open, from MOD_OPEN] asks the pin count and binds the pins; modules choose
+    // their processing routine and call the base, in either order.
+    virtual void open();
+    // [any time, from MOD_CLOSE] just before the object destroys itself.
     virtual void close();
-    virtual void OnInputStatusChange(int32_t pin, state_type state);  // never called by the framework
+    // Never called by the framework.
+    virtual void OnInputStatusChange(int32_t pin, state_type state);
+    // [any time, from MOD_NEW_SAMPLE_RATE / MOD_NEW_BLOCK_SIZE] store the setting.
     virtual void setSampleRate(float sample_rate);
     virtual void setBlockSize(int32_t block_size);
+    // [any time] answer the stored setting; called by module code only.
     virtual float getSampleRate();
     virtual int32_t getBlockSize();
+    // [any time, from MOD_GET_PIN_PROPERTIES and from open] describe pin `index` and
+    // answer true, or answer false leaving `properties` alone (index -1 included).
     virtual bool getPinProperties(int32_t index, PXPinProperties* properties);
-    virtual bool getName(char* name);       // never called by the framework
-    virtual bool getUniqueId(char* id);     // never called by the framework
+    // Never called by the framework.
+    virtual bool getName(char* name);
+    virtual bool getUniqueId(char* id);
+    // [any time, from MOD_RESUME] Resume first, then VoiceReset when the index is above 0.
     virtual void Resume();
     virtual void VoiceReset(int32_t voice);
+    // [any time, from event] EV_MIDI: value2 is the event's low 16 bits, signed.
     virtual void OnMidiData(uint32_t time_stamp, uint32_t message, int16_t value2);
+    // [any time, from MOD_GUI_NOTIFY] note the order: the request's value comes first.
     virtual void OnGuiNotify(int32_t value, int32_t index, void* ptr);
 
     // ---- Host access --------------------------------------------------------

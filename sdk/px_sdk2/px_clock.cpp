@@ -15,13 +15,10 @@
 namespace px {
 namespace {
 
-using HostClock = int32_t (*)();
-constexpr const char* kHostClockSymbol = "px_host_clock_ms";
-
 #ifdef _WIN32
 
-HostClock findHostClock() {
-    return reinterpret_cast<HostClock>(
+PXHostClock findHostClock() {
+    return reinterpret_cast<PXHostClock>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), kHostClockSymbol)));
 }
 
@@ -33,8 +30,8 @@ int32_t platformClock() { return static_cast<int32_t>(std::clock()); }
 constexpr int64_t kMillisPerSecond = 1000;
 constexpr int64_t kNanosPerMilli = 1000000;
 
-HostClock findHostClock() {
-    return reinterpret_cast<HostClock>(dlsym(RTLD_DEFAULT, kHostClockSymbol));
+PXHostClock findHostClock() {
+    return reinterpret_cast<PXHostClock>(dlsym(RTLD_DEFAULT, kHostClockSymbol));
 }
 
 int64_t bootTimeMillis() {
@@ -83,7 +80,13 @@ int32_t platformClock() {
 }  // namespace
 
 int32_t px_clock() {
-    static const HostClock host_clock = findHostClock();
+    // The host-supplied clock hook, not a leftover: a process that exports
+    // px_host_clock_ms (our reference host, the tests, a scripted run) decides what
+    // time it is, so timed behaviour is driven without real waiting. Every loaded
+    // library, the shipped ones included, looks for it once, at its first reading; in
+    // a host application that exports no such function nothing is found and the
+    // platform clock serves.
+    static const PXHostClock host_clock = findHostClock();
     return host_clock != nullptr ? host_clock() : platformClock();
 }
 

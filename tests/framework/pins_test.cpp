@@ -108,6 +108,28 @@ TEST(Pins, RepeatableEarlierPinRepeatsNothing) {
     EXPECT_EQ(host.count(probe::kReportPlugState), 0u);
 }
 
+// A second MOD_OPEN frees the first pin array (LeakSanitizer sees the array it used to
+// lose) and binds anew, asking the host what the first open asked.
+TEST(Pins, SecondOpenBindsAnewLikeTheFirst) {
+    AudioConfig config;
+    config.pin_count = 4;  // In, Out, and two repeats of Out
+    AudioInstance host(probePlugin(), probe::kRowRepeatLast, config);
+    host.open();
+    host.setInputState(0, ST_RUN);
+    host.run(1);
+    host.clearLog();
+    host.request(MOD_OPEN);
+    EXPECT_EQ(host.count(HOST_GET_PIN_COUNT), 1u);
+    EXPECT_EQ(buffersAsked(host), (std::vector<int32_t>{1, 2, 3}));
+    int32_t status = -1;
+    host.request(MOD_GUI_NOTIFY, 0, probe::kReadStatus, &status);
+    EXPECT_EQ(status, ST_STOP) << "the new pins start as the first ones did";
+    host.buffer(3)[1] = 2.5f;
+    float value = 0.0f;
+    host.request(MOD_GUI_NOTIFY, 3, probe::kReadValue, &value);
+    EXPECT_EQ(value, 2.5f) << "a rebound pin reads the host's buffer";
+}
+
 TEST(Pins, GuiAndDspPinGetsAnAudioSidePin) {
     AudioInstance host(probePlugin(), probe::kRowPatchStore);
     host.open();

@@ -4,12 +4,12 @@
 
 #include "hostile_values.h"
 #include "px_codes.h"
+#include "px_rules.h"
 
 namespace pxfuzz {
 namespace {
 
 constexpr size_t kMaxInstances = 4;
-constexpr int32_t kKindAudio = 1;
 constexpr int32_t kBlockSizes[] = {1, 2, 3, 7, 16, 64, 100, 256, 1024, 4096};
 // Sample clocks at open: anywhere, or within this many samples before the 32-bit wrap-around.
 constexpr uint32_t kWrapWindow = 0x1000;
@@ -205,7 +205,7 @@ void AudioDriver::checkRegistry(ByteReader& in) {
     }
     // A kind other than 1 or 2 makes nothing, whatever the row.
     const int32_t kind = integer(in);
-    if (kind != kKindAudio && kind != kKindAudio + 1 &&
+    if (kind != kKindAudio && kind != kKindGui &&
         m_plugin.makeModule(index, kind, nullptr, nullptr) != nullptr) {
         m_broken.push_back("makeModule answered a record for kind " + std::to_string(kind));
     }

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <bit>
-#include <sstream>
 
 #include "gui_instance.h"
-#include "pin_values.h"
+#include "px_choices.h"
 #include "px_codes.h"
 #include "text_format.h"
 
@@ -64,14 +63,9 @@ void fillNoise(float* samples, int32_t count, std::mt19937_64& random) {
 int32_t randomValueBits(const PinInfo& pin, std::mt19937_64& random) {
     switch (pin.datatype) {
     case DT_ENUM: {
-        // The values of the choices "label=value,...".
         std::vector<int32_t> values;
-        std::istringstream items(pin.choices.value_or(""));
-        for (std::string item; std::getline(items, item, ',');) {
-            if (const auto value = pxhost::parseValue(DT_INT, item.substr(item.find('=') + 1))) {
-                values.push_back(*value);
-            }
-        }
+        px_for_each_choice(pin.choices.value_or(""),
+                           [&values](const PXChoice& choice) { values.push_back(choice.value); });
         if (values.empty()) {
             return 0;
         }

@@ -6,7 +6,9 @@
 #include "check_support.h"
 #include "checks.h"
 #include "pin_values.h"
+#include "px_choices.h"
 #include "px_codes.h"
+#include "px_rules.h"
 
 namespace pxcli::validate {
 namespace {
@@ -31,22 +33,6 @@ bool knownType(int32_t datatype) {
     default:
         return false;
     }
-}
-
-// "label=value,..." with a whole number after each "=".
-bool wellFormedChoices(const std::string& choices) {
-    size_t start = 0;
-    while (start <= choices.size()) {
-        const size_t comma = std::min(choices.find(',', start), choices.size());
-        const std::string item = choices.substr(start, comma - start);
-        const size_t equals = item.find('=');
-        if (equals == std::string::npos || equals == 0 ||
-            !pxhost::parseValue(DT_INT, item.substr(equals + 1))) {
-            return false;
-        }
-        start = comma + 1;
-    }
-    return true;
 }
 
 bool sameDescription(const PXPinProperties& a, const PXPinProperties& b) {
@@ -92,7 +78,7 @@ void checkPinsWellFormed(Context& context, Result& result) {
             result.fail(which + " has reserved word " + std::to_string(d.reserved) + ", not 0");
         }
         if (d.datatype == DT_ENUM &&
-            (d.type_options == nullptr || !wellFormedChoices(d.type_options))) {
+            (d.type_options == nullptr || !px_choices_well_formed(d.type_options))) {
             result.fail(which + " is an enum without a list of label=value choices");
         }
         if (d.datatype != DT_ENUM && d.type_options != nullptr) {
@@ -121,8 +107,7 @@ void checkPinsPatchStoreRule(Context& context, Result& result) {
     const std::vector<PXPinProperties> descriptions = audio.describe();
     for (size_t i = 0; i < descriptions.size(); ++i) {
         const PXPinProperties& d = descriptions[i];
-        if ((d.flags & IO_PATCH_STORE) != 0 && (d.flags & IO_PRIVATE) == 0 &&
-            d.direction != DR_OUT && (d.flags & IO_UI_COMMUNICATION) == 0) {
+        if (!px_follows_patch_store_rule(d)) {
             result.fail(pinName(i, d) +
                         " has IO_PATCH_STORE but is an input without IO_PRIVATE or "
                         "IO_UI_COMMUNICATION");

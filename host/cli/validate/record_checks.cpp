@@ -4,12 +4,10 @@
 #include "check_support.h"
 #include "checks.h"
 #include "px_codes.h"
+#include "px_rules.h"
 
 namespace pxcli::validate {
 namespace {
-
-constexpr int32_t kKindAudio = 1;
-constexpr int32_t kKindGui = 2;
 
 // A host pointer no plug-in could come up with by itself.
 void* hostPointer() {

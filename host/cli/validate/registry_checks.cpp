@@ -4,12 +4,12 @@
 
 #include "audio_instance.h"
 #include "checks.h"
+#include "px_rules.h"
 
 namespace pxcli::validate {
 namespace {
 
 constexpr int32_t kFarIndex = 1000000;
-constexpr int32_t kKindAudio = 1;
 constexpr int32_t kReadsCompared = 3;
 
 bool sameRows(const std::vector<pxhost::ModuleInfo>& a, const std::vector<pxhost::ModuleInfo>& b) {

@@ -1,4 +1,4 @@
-// The plain records that cross the host boundary.
+// The plain records that cross the host boundary, and the shapes of the entries.
 //
 // On the 32-bit targets the host was made for, every field is a 4-byte
 // little-endian word and the layouts below are exact (checked at compile time).
@@ -15,18 +15,23 @@
 struct PXMod_struct_base2;
 struct PXGUI_struct_base;
 struct PxEvent;
+struct PXModuleProperties;
 
 // Host callback and request entry of the audio side:
 // (record, code, index, value, pointer, float) -> answer.
+// The request entry is [audio]; the callback is called by the module only from within
+// one of the host's calls into it (see the HOST_... codes).
 using PXHostCallback = intptr_t (*)(PXMod_struct_base2* record, int32_t code, int32_t index,
                                     int32_t value, void* ptr, float opt);
 using PXDispatchEntry = PXHostCallback;
 
 // Raw entries take the module object (PXMod_struct_base2::object) first.
+// [audio] process_entry for each stretch of samples, while the module is not asleep;
+// [audio] event_entry between processing calls, the sample clock at the event's time stamp.
 using PXProcessEntry = void (*)(void* object, int32_t start, int32_t count);
 using PXEventEntry = void (*)(void* object, PxEvent* event);
 
-// Host callback and request entry of the GUI side, same shape.
+// Host callback and request entry of the GUI side, same shape; both [ui].
 using PXGUIHostCallback = intptr_t (*)(PXGUI_struct_base* record, int32_t opcode, int32_t index,
                                        int32_t value, void* ptr, float opt);
 using PXGUIDispatchEntry = PXGUIHostCallback;
@@ -34,6 +39,23 @@ using PXGUIDispatchEntry = PXGUIHostCallback;
 inline constexpr int32_t kModuleMagic = 0x5058507B;  // bytes 7B 50 58 50
 inline constexpr int32_t kGuiMagic = 0x5058504D;
 inline constexpr int32_t kRecordVersion = 1;
+// Written into PXModuleProperties::sdk_version on every getModuleProperties call.
+inline constexpr int32_t kSdkVersion = 2230;
+// Fixed words of the MOD_GET_PROCESS_INFO answer (PXProcessInfo).
+inline constexpr int32_t kProcessInfoWord0 = 1;
+inline constexpr int32_t kProcessInfoWord3 = 1002;
+
+// The two functions every plug-in exports, under these plain names with C linkage:
+//   getModuleProperties(index, properties) -> 1 for a registry row, else 0
+//   makeModule(index, kind, host callback, host pointer) -> record, or null
+// makeModule's kind is kKindAudio or kKindGui (px_rules.h); the callback is a
+// PXHostCallback or a PXGUIHostCallback accordingly, passed as an untyped pointer.
+// getModuleProperties may be called at any time, any number of times.
+inline constexpr const char* kGetModulePropertiesSymbol = "getModuleProperties";
+inline constexpr const char* kMakeModuleSymbol = "makeModule";
+using PXGetModulePropertiesEntry = int32_t (*)(int32_t index, PXModuleProperties* properties);
+using PXMakeModuleEntry = void* (*)(int32_t index, int32_t kind, void* host_callback,
+                                    void* host_ptr);
 
 // Module host record, embedded in every audio-side object; 48 bytes on 32-bit.
 //  0 magic          kModuleMagic
