@@ -1,6 +1,9 @@
-// zk_4Shaping's branch-free routine against the scalar reference, bit for bit, through the
-// reference host: curves in order and out of order, with zero-width segments and special
-// points, random samples of every kind, both buffer layouts and stretches at odd offsets.
+// zk_4Shaping's vectorised routine against the scalar reference, bit for bit: each
+// instruction-set path called directly, with the curve's points falling on every lane of a
+// vector, at every start offset within the widest vector and with stretches ending anywhere
+// in one; then the routine the loaded plug-in chose, through the reference host. Curves in
+// order and out of order, with zero-width segments and special points, random samples of
+// every kind, both buffer layouts.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "zk_audio_module_support.h"
 #include "audio_instance.h"
+#include "fenced_buffers.h"
 #include "float_patterns.h"
+#include "shaping_paths.h"
 #include "shaping_reference.h"
+#include "zk_audio_module_support.h"
 
 namespace {
 
@@ -72,11 +77,9 @@ std::vector<CurveCase> curveCases() {
     return cases;
 }
 
-// Samples at each point of the curve and next to it, where one range ends and the next
-// begins; then samples of every kind, alternating with samples in [-8, 8), where the
-// curves above lie.
-std::vector<uint32_t> testInput(const ShapingCurve& curve, pxtest::FloatPatterns& patterns,
-                                std::mt19937& engine) {
+// The samples at each point of the curve and next to it, where one range ends and the next
+// begins: 15 of them.
+std::vector<uint32_t> boundarySamples(const ShapingCurve& curve) {
     std::vector<uint32_t> bits;
     for (const float x : curve.x) {
         const float at = x / 10.0f;
@@ -84,11 +87,142 @@ std::vector<uint32_t> testInput(const ShapingCurve& curve, pxtest::FloatPatterns
             bits.push_back(bitsOf(r));
         }
     }
+    return bits;
+}
+
+// `boundaries` repeated `repeats` times; then samples of every kind, alternating with
+// samples in [-8, 8), where the curves above lie, up to `size` samples.
+std::vector<uint32_t> testInput(const ShapingCurve& curve, size_t repeats, size_t size,
+                                pxtest::FloatPatterns& patterns, std::mt19937& engine) {
+    std::vector<uint32_t> bits;
+    const std::vector<uint32_t> boundaries = boundarySamples(curve);
+    for (size_t i = 0; i < repeats; ++i) {
+        bits.insert(bits.end(), boundaries.begin(), boundaries.end());
+    }
     std::uniform_real_distribution<float> onCurve(-8.0f, 8.0f);
-    while (bits.size() < kBlockSize) {
+    while (bits.size() < size) {
         bits.push_back(bits.size() % 2 == 0 ? patterns.next() : bitsOf(onCurve(engine)));
     }
+    bits.resize(size);
     return bits;
+}
+
+std::vector<float> floatsOf(const std::vector<uint32_t>& bits) {
+    std::vector<float> values(bits.size());
+    std::memcpy(values.data(), bits.data(), bits.size() * sizeof(float));
+    return values;
+}
+
+// Where two NaNs meet in a multiplication or an addition, IEEE 754 leaves open which one
+// comes out, and the compiler orders the operands either way: a NaN is then right whatever
+// its sign and payload.
+bool sameResult(uint32_t got, uint32_t want) {
+    return got == want || (pxtest::isNanBits(got) && pxtest::isNanBits(want));
+}
+
+// The curve as the plug-in prepares it for its sample pass, widths and heights rounded to
+// float.
+shaping::Curve preparedCurve(const ShapingCurve& curve) {
+    std::array<float, 4> dx;
+    std::array<float, 4> dy;
+    for (size_t k = 0; k < dx.size(); ++k) {
+        dx[k] = curve.x[k + 1] - curve.x[k];
+        dy[k] = curve.y[k + 1] - curve.y[k];
+    }
+    return shaping::makeCurve(curve.x, curve.y, dx, dy);
+}
+
+using Path = pxtest::ShapingPath;
+
+class ShapingPath : public ::testing::TestWithParam<Path> {
+protected:
+    void SetUp() override {
+        if (!GetParam().available()) {
+            GTEST_SKIP() << "this processor has no " << GetParam().instructions;
+        }
+    }
+};
+
+// Each of the 15 boundary samples reaches every lane: they repeat with a period (15) prime
+// to every vector width (4, 8, 16), 16 times over, before samples of every kind follow.
+// Every start offset within the widest vector, counts around each width, separate and in
+// place: the whole output buffer must come out as the reference leaves it, so a write
+// outside the stretch shows too.
+TEST_P(ShapingPath, MatchesTheReferenceBitForBit) {
+    constexpr size_t kSize = 320;
+    constexpr size_t kRepeats = 16;
+    constexpr int32_t kOffsets = 17;
+    const int32_t counts[] = {-1, 0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 300};
+    const shaping::Kernel fast = GetParam().shape;
+    pxtest::FloatPatterns patterns(17u);
+    std::mt19937 engine(23u);
+    for (const CurveCase& c : curveCases()) {
+        const shaping::Curve prepared = preparedCurve(c.curve);
+        const std::vector<uint32_t> input = testInput(c.curve, kRepeats, kSize, patterns, engine);
+        std::vector<uint32_t> before(kSize);
+        patterns.fill(before);
+        for (bool in_place : {false, true}) {
+            for (int32_t offset = 0; offset < kOffsets; ++offset) {
+                for (int32_t count : counts) {
+                    std::vector<float> in = floatsOf(input);
+                    std::vector<float> out = floatsOf(before);
+                    float* got = in_place ? in.data() : out.data();
+                    fast(prepared, in.data() + offset, got + offset, count);
+                    const std::vector<float> source = floatsOf(input);
+                    std::vector<float> expected = floatsOf(in_place ? input : before);
+                    reference::fourSegmentShaping(c.curve, source.data() + offset,
+                                                  expected.data() + offset, count);
+                    for (size_t i = 0; i < kSize; ++i) {
+                        const uint32_t g = bitsOf(got[i]);
+                        const uint32_t w = bitsOf(expected[i]);
+                        if (!sameResult(g, w)) {
+                            ADD_FAILURE()
+                                << c.what << (in_place ? ", in place" : ", separate") << ", offset "
+                                << offset << ", count " << count << ": sample " << i << " is 0x"
+                                << std::hex << g << " instead of 0x" << w << " (input 0x"
+                                << input[i] << ")";
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_P(ShapingPath, TouchesNothingOutsideTheStretch) {
+    const shaping::Kernel fast = GetParam().shape;
+    const shaping::Curve prepared = preparedCurve(curveCases().front().curve);
+    pxtest::FencedBuffers fenced(2);
+    ASSERT_TRUE(fenced.valid());
+    const int32_t size = fenced.samples();
+    for (bool in_place : {false, true}) {
+        std::fill_n(fenced.buffer(0), size, -0.25f);
+        float* input = fenced.buffer(0);
+        float* output = fenced.buffer(in_place ? 0 : 1);
+        for (int32_t count = 0; count <= 40; ++count) {
+            SCOPED_TRACE("count " + std::to_string(count) + (in_place ? ", in place" : ""));
+            fast(prepared, input, output, count);
+            const int32_t end = size - count;
+            fast(prepared, input + end, output + end, count);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shaping, ShapingPath, ::testing::ValuesIn(pxtest::kShapingPaths),
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ShapingDispatch, PicksTheWidestPathTheProcessorHas) {
+    const Path* widest = nullptr;
+    for (const Path& path : pxtest::kShapingPaths) {
+        if (path.available()) {
+            widest = &path;
+        }
+    }
+    ASSERT_NE(widest, nullptr);
+    EXPECT_EQ(shaping::widestKernel(), widest->shape) << widest->name;
 }
 
 TEST(ShapingRoutine, MatchesTheReferenceBitForBit) {
@@ -110,7 +244,7 @@ TEST(ShapingRoutine, MatchesTheReferenceBitForBit) {
             host.setInputState(kInput, ST_RUN);
             host.run(0);
 
-            const std::vector<uint32_t> input = testInput(c.curve, patterns, engine);
+            const std::vector<uint32_t> input = testInput(c.curve, 1, kBlockSize, patterns, engine);
             std::vector<float> samples(kBlockSize);
             std::memcpy(samples.data(), input.data(), kBlockSize * sizeof(float));
             std::memcpy(host.buffer(kInput), input.data(), kBlockSize * sizeof(float));
@@ -123,11 +257,7 @@ TEST(ShapingRoutine, MatchesTheReferenceBitForBit) {
                 const auto at = static_cast<size_t>(i);
                 const uint32_t got = bitsOf(host.buffer(kOutput)[i]);
                 const uint32_t want = bitsOf(expected[at]);
-                // Where two NaNs meet in a multiplication or an addition, IEEE 754 leaves open
-                // which one comes out, and the compiler orders the operands either way: a NaN
-                // is then right whatever its sign and payload.
-                const bool both_nan = pxtest::isNanBits(got) && pxtest::isNanBits(want);
-                ASSERT_TRUE(got == want || both_nan)
+                ASSERT_TRUE(sameResult(got, want))
                     << "sample " << i << ": 0x" << std::hex << got << " instead of 0x" << want
                     << " (input 0x" << input[at] << ")";
             }
