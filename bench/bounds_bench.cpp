@@ -41,35 +41,38 @@ void memcpyBound(benchmark::State& state, size_t buffers) {
 // The copy loop on the very buffers the reference host gives the module whose bytes it
 // matches (matrixdec's for two buffers, zk_4Shaping's for one), so that both meet the same
 // alignment: input k copied to output k, which in place is input k itself.
-void copyBound(benchmark::State& state, size_t buffers, bool in_place) {
+template <size_t kBuffers>
+void copyBound(benchmark::State& state, bool in_place) {
     const auto block = static_cast<int32_t>(state.range(0));
-    const pxbench::Copy copy = pxbench::widestCopy();
-    pxbench::HostedModule module(buffers == 1 ? "utilkit" : "matrixdec",
-                                 buffers == 1 ? kShapingRow : kMidSideRow, block, in_place);
-    const auto inputs = static_cast<int32_t>(buffers);
-    for (int32_t k = 0; k < inputs; ++k) {
-        fillAudio(module.buffer(k), block, kSeed);
+    const pxbench::Copy<kBuffers> copy = pxbench::widestCopy<kBuffers>();
+    pxbench::HostedModule module(kBuffers == 1 ? "utilkit" : "matrixdec",
+                                 kBuffers == 1 ? kShapingRow : kMidSideRow, block, in_place);
+    pxbench::CopyStreams<kBuffers> streams;
+    for (size_t k = 0; k < kBuffers; ++k) {
+        const auto input = static_cast<int32_t>(k);
+        fillAudio(module.buffer(input), block, kSeed);
+        streams.from[k] = module.buffer(input);
+        streams.to[k] = module.buffer(static_cast<int32_t>(kBuffers) + input);
     }
     for (auto _ : state) {
-        for (int32_t k = 0; k < inputs; ++k) {
-            copy(module.buffer(k), module.buffer(inputs + k), block);
-        }
+        copy(streams, block);
         benchmark::ClobberMemory();
     }
-    reportRates(state, static_cast<int64_t>(2 * buffers * sizeof(float)));
+    reportRates(state, static_cast<int64_t>(2 * kBuffers * sizeof(float)));
 }
 
 int registerAll() {
-    for (size_t buffers : {1, 2}) {
-        const std::string what = buffers == 1 ? "/1_buffer" : "/2_buffers";
-        benchmark::RegisterBenchmark(("memcpy" + what).c_str(), memcpyBound, buffers)
+    for (bool in_place : {true, false}) {
+        const std::string layout = in_place ? "/in_place" : "/separate";
+        benchmark::RegisterBenchmark(("copy/1_buffer" + layout).c_str(), copyBound<1>, in_place)
             ->Apply(pxbench::blockSizes);
-        for (bool in_place : {true, false}) {
-            const std::string layout = in_place ? "/in_place" : "/separate";
-            benchmark::RegisterBenchmark(("copy" + what + layout).c_str(), copyBound, buffers,
-                                         in_place)
-                ->Apply(pxbench::blockSizes);
-        }
+        benchmark::RegisterBenchmark(("copy/2_buffers" + layout).c_str(), copyBound<2>, in_place)
+            ->Apply(pxbench::blockSizes);
+    }
+    for (size_t buffers : {1, 2}) {
+        benchmark::RegisterBenchmark(buffers == 1 ? "memcpy/1_buffer" : "memcpy/2_buffers",
+                                     memcpyBound, buffers)
+            ->Apply(pxbench::blockSizes);
     }
     return 0;
 }
