@@ -75,17 +75,6 @@ void pluginRoutine(benchmark::State& state, bool in_place) {
     reportRates(state, kBytesPerSample);
 }
 
-// The curve as the plug-in prepares it for its sample pass.
-shaping::Curve preparedCurve() {
-    std::array<float, 4> dx;
-    std::array<float, 4> dy;
-    for (size_t k = 0; k < dx.size(); ++k) {
-        dx[k] = kCurve.x[k + 1] - kCurve.x[k];
-        dy[k] = kCurve.y[k + 1] - kCurve.y[k];
-    }
-    return shaping::makeCurve(kCurve.x, kCurve.y, dx, dy);
-}
-
 // A routine called directly on a block of noise, into the same buffer or another one.
 template <typename Call>
 void blockRoutine(benchmark::State& state, bool in_place, Call call) {
@@ -109,14 +98,14 @@ void referenceRoutine(benchmark::State& state, bool in_place) {
 }
 
 void perSampleRoutine(benchmark::State& state, bool in_place) {
-    const shaping::Curve curve = preparedCurve();
+    const shaping::Curve curve = pxtest::preparedCurve(kCurve);
     blockRoutine(state, in_place, [&curve](const float* in, float* out, int32_t count) {
         pxbench::shapePerSample(curve, in, out, count);
     });
 }
 
 void pathRoutine(benchmark::State& state, shaping::Kernel path, bool in_place) {
-    const shaping::Curve curve = preparedCurve();
+    const shaping::Curve curve = pxtest::preparedCurve(kCurve);
     blockRoutine(state, in_place, [&curve, path](const float* in, float* out, int32_t count) {
         path(curve, in, out, count);
     });

@@ -2,9 +2,12 @@
 // benchmarks that run each one directly.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <ostream>
 
 #include "instruction_sets.h"
+#include "shaping_reference.h"
 #include "zk_4ShapingKernels.h"
 
 namespace pxtest {
@@ -18,6 +21,18 @@ struct ShapingPath {
 
 // Test reports name a path by its name.
 inline void PrintTo(const ShapingPath& path, std::ostream* os) { *os << path.name; }
+
+// The curve as the plug-in prepares it for its sample pass: widths and heights rounded to
+// float.
+inline shaping::Curve preparedCurve(const reference::ShapingCurve& curve) {
+    std::array<float, shaping::kSegments> dx;
+    std::array<float, shaping::kSegments> dy;
+    for (size_t k = 0; k < shaping::kSegments; ++k) {
+        dx[k] = curve.x[k + 1] - curve.x[k];
+        dy[k] = curve.y[k + 1] - curve.y[k];
+    }
+    return shaping::makeCurve(curve.x, curve.y, dx, dy);
+}
 
 inline constexpr ShapingPath kShapingPaths[] = {
     {"Sse2", "SSE2", &shaping::processSse2, &alwaysAvailable},

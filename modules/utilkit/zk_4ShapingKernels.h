@@ -1,14 +1,13 @@
 // The sample pass of zk_4Shaping over a stretch, one version per instruction set, and the
 // choice of the widest version this processor runs.
 //
-// Every lane does in double what shaping one sample is defined to do, operation for
-// operation: t = r x 10; the four range tests as masks, the last one that holds choosing
-// its segment's formula; (t - start) / width x height + base; / 10; - r; rounded to float.
-// The project compiles with -ffp-contract=off, so no multiply and add are fused, and every
-// version gives the bits of the single-sample definition. Loads and stores are unaligned
-// (a stretch may start at any sample), the host may pass the input buffer as the output,
-// and no version reads or writes a sample outside the stretch or does anything for
-// count <= 0.
+// Every lane does in double what the module does to one sample, operation for operation: t = r x
+// 10; the four range tests as masks, the last one that holds choosing its segment's formula; (t -
+// start) / width x height + base; / 10; - r; rounded to float. The project compiles with
+// -ffp-contract=off, so no multiply and add are fused, and every version gives the bits of shaping
+// one sample at a time. Loads and stores are unaligned (a stretch may start at any sample), the
+// host may pass the input buffer as the output, and no version reads or writes a sample outside the
+// stretch or does anything for count <= 0.
 #pragma once
 
 #include <immintrin.h>

@@ -120,18 +120,6 @@ bool sameResult(uint32_t got, uint32_t want) {
     return got == want || (pxtest::isNanBits(got) && pxtest::isNanBits(want));
 }
 
-// The curve as the plug-in prepares it for its sample pass, widths and heights rounded to
-// float.
-shaping::Curve preparedCurve(const ShapingCurve& curve) {
-    std::array<float, 4> dx;
-    std::array<float, 4> dy;
-    for (size_t k = 0; k < dx.size(); ++k) {
-        dx[k] = curve.x[k + 1] - curve.x[k];
-        dy[k] = curve.y[k + 1] - curve.y[k];
-    }
-    return shaping::makeCurve(curve.x, curve.y, dx, dy);
-}
-
 using Path = pxtest::ShapingPath;
 
 class ShapingPath : public ::testing::TestWithParam<Path> {
@@ -157,7 +145,7 @@ TEST_P(ShapingPath, MatchesTheReferenceBitForBit) {
     pxtest::FloatPatterns patterns(17u);
     std::mt19937 engine(23u);
     for (const CurveCase& c : curveCases()) {
-        const shaping::Curve prepared = preparedCurve(c.curve);
+        const shaping::Curve prepared = pxtest::preparedCurve(c.curve);
         const std::vector<uint32_t> input = testInput(c.curve, kRepeats, kSize, patterns, engine);
         std::vector<uint32_t> before(kSize);
         patterns.fill(before);
@@ -192,7 +180,7 @@ TEST_P(ShapingPath, MatchesTheReferenceBitForBit) {
 
 TEST_P(ShapingPath, TouchesNothingOutsideTheStretch) {
     const shaping::Kernel fast = GetParam().shape;
-    const shaping::Curve prepared = preparedCurve(curveCases().front().curve);
+    const shaping::Curve prepared = pxtest::preparedCurve(curveCases().front().curve);
     pxtest::FencedBuffers fenced(2);
     ASSERT_TRUE(fenced.valid());
     const int32_t size = fenced.samples();
