@@ -1,10 +1,9 @@
 // matrixdec and matrixenc: the plug-ins' processing routine as the host calls it, each
-// instruction-set path called directly, the scalar reference, and the hardware bound, memcpy of the
-// same bytes (two input buffers to two output buffers).
+// instruction-set path called directly and the scalar reference. Their bounds, copies of the
+// same bytes (two input buffers to two output buffers), are in bounds_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,22 +70,6 @@ void referenceRoutine(benchmark::State& state, Routine routine, bool in_place) {
     reportRates(state, kBytesPerSample);
 }
 
-void memcpyBound(benchmark::State& state) {
-    const auto block = static_cast<size_t>(state.range(0));
-    std::vector<float> in1(block);
-    std::vector<float> in2(block);
-    std::vector<float> out1(block);
-    std::vector<float> out2(block);
-    fillAudio(in1.data(), state.range(0), kSeed1);
-    fillAudio(in2.data(), state.range(0), kSeed2);
-    for (auto _ : state) {
-        std::memcpy(out1.data(), in1.data(), block * sizeof(float));
-        std::memcpy(out2.data(), in2.data(), block * sizeof(float));
-        benchmark::ClobberMemory();
-    }
-    reportRates(state, kBytesPerSample);
-}
-
 int registerAll() {
     const struct {
         const char* plugin;
@@ -113,7 +96,6 @@ int registerAll() {
             }
         }
     }
-    benchmark::RegisterBenchmark("memcpy/2_buffers", memcpyBound)->Apply(pxbench::blockSizes);
     return 0;
 }
 

@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
-"""Median figures of one px_bench run, as ratios to the memcpy bound of the same bytes.
+"""Median figures of one px_bench run, as ratios to the hardware bounds of the same bytes.
 
     px_bench --benchmark_repetitions=9 --benchmark_out=run.json --benchmark_out_format=json
     python3 bench/ratios.py run.json
 
-Benchmark names are <routine>/<called as>/<layout>/<block>, where "called as" is
+Routines are named <routine>/<called as>/<layout>/<block>, where "called as" is
 process_entry (the plug-in's routine as the host calls it), direct_<path> (one
-instruction-set path called directly) or reference (the scalar reference); the bounds are
-memcpy/<what>/<block>. A routine is compared with the memcpy bound that moves as many bytes
-per sample (bytes read plus bytes written) at the same block size, and with the scalar
-reference in the same layout. Times are the medians of the repetitions, by CPU time (by
-wall-clock time with --real-time), so that other processes on a busy machine weigh less.
+instruction-set path called directly), per_sample (a routine one sample at a time) or
+reference (the scalar reference). The bounds are copy/<what>/<layout>/<block> (a plain copy
+loop at the widest vector width) and memcpy/<what>/<block>. A routine is compared with the
+bounds that move as many bytes per sample (bytes read plus bytes written) at the same block
+size: the copy loop between separate buffers (the bound), the copy loop in the routine's
+own layout, and memcpy; and with the reference and per-sample routines in the same layout.
+Times are the medians of the repetitions, by CPU time (by wall-clock time with
+--real-time), so that other processes on a busy machine weigh less.
 """
 import argparse
 import json
 from collections import defaultdict
+
+BASELINES = ("reference", "per_sample")
 
 
 def medians(benchmarks, time_key):
@@ -43,6 +48,10 @@ def block_of(name):
     return int(name.rsplit("/", 1)[1])
 
 
+def ratio(ns, other):
+    return f"{ns / other[0]:.2f}" if other else "-"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", help="JSON output of px_bench")
@@ -52,36 +61,45 @@ def main():
         run = json.load(f)
     rows = medians(run["benchmarks"], "real_time" if args.real_time else "cpu_time")
 
-    bounds = {}
+    copies = {}
+    memcpys = {}
     for name, (ns, size) in rows.items():
-        if name.startswith("memcpy/"):
-            bounds[(size, block_of(name))] = (ns, name.rsplit("/", 1)[0])
+        parts = name.split("/")
+        if parts[0] == "copy":
+            copies[(size, parts[2], block_of(name))] = (ns,)
+        elif parts[0] == "memcpy":
+            memcpys[(size, block_of(name))] = (ns,)
+
+    def ordered(names):
+        return sorted(names, key=lambda n: (n.rsplit("/", 1)[0], block_of(n)))
 
     context = run["context"]
     print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz; medians by "
           f"{'wall-clock' if args.real_time else 'CPU'} time\n")
-    print("| routine | called as | layout | block | ns/sample | GB/s | x memcpy "
-          "| x faster than reference |")
-    print("|---|---|---|---:|---:|---:|---:|---:|")
-    for name in sorted(rows, key=lambda n: (n.rsplit("/", 1)[0], block_of(n))):
+    print("| routine | called as | layout | block | ns/sample | GB/s | x copy "
+          "| x copy, same layout | x memcpy | x faster than reference "
+          "| x faster than per-sample |")
+    print("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for name in ordered(rows):
         parts = name.split("/")
-        if len(parts) != 4 or parts[1] == "reference":
+        if parts[0] in ("copy", "memcpy") or parts[1] in BASELINES:
             continue
         routine, called_as, layout, _ = parts
         block = block_of(name)
         ns, size = rows[name]
         per_sample = ns / block
-        bound = bounds.get((size, block))
-        reference = rows.get(f"{routine}/reference/{layout}/{block}")
+        faster = [rows.get(f"{routine}/{b}/{layout}/{block}") for b in BASELINES]
         print(f"| {routine} | {called_as} | {layout} | {block} | {per_sample:.3f} "
-              f"| {size / per_sample:.1f} | {f'{ns / bound[0]:.2f}' if bound else '-'} "
-              f"| {f'{reference[0] / ns:.1f}' if reference else '-'} |")
+              f"| {size / per_sample:.1f} | {ratio(ns, copies.get((size, 'separate', block)))} "
+              f"| {ratio(ns, copies.get((size, layout, block)))} "
+              f"| {ratio(ns, memcpys.get((size, block)))} "
+              + " ".join(f"| {f'{b[0] / ns:.1f}' if b else '-'}" for b in faster) + " |")
 
     print("\n| reference or bound | layout | block | ns/sample | GB/s |")
     print("|---|---|---:|---:|---:|")
-    for name in sorted(rows, key=lambda n: (n.rsplit("/", 1)[0], block_of(n))):
+    for name in ordered(rows):
         parts = name.split("/")
-        if name.startswith("memcpy/") or (len(parts) == 4 and parts[1] == "reference"):
+        if parts[0] in ("copy", "memcpy") or parts[1] in BASELINES:
             ns, size = rows[name]
             per_sample = ns / block_of(name)
             layout = parts[2] if len(parts) == 4 else "separate"

@@ -1,14 +1,20 @@
-// zk_4Shaping: the plug-in's processing routine as the host calls it, the scalar reference,
-// and the hardware bound, memcpy of the same bytes (one input buffer to one output buffer).
-// Shaping divides twice per sample in double, so it is bound by the divider, not by memory.
+// zk_4Shaping: the plug-in's processing routine as the host calls it, each instruction-set
+// path called directly, the branch-free routine one sample at a time, and the scalar
+// reference. Their bounds, copies of the same bytes (one input buffer to one output buffer),
+// are in bounds_bench.cpp. Shaping divides twice per sample in double, so it is bound by the
+// divider, not by memory.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "hosted_module.h"
+#include "shaping_paths.h"
+#include "shaping_per_sample.h"
 #include "shaping_reference.h"
 
 namespace {
@@ -69,7 +75,9 @@ void pluginRoutine(benchmark::State& state, bool in_place) {
     reportRates(state, kBytesPerSample);
 }
 
-void referenceRoutine(benchmark::State& state, bool in_place) {
+// A routine called directly on a block of noise, into the same buffer or another one.
+template <typename Call>
+void blockRoutine(benchmark::State& state, bool in_place, Call call) {
     const auto block = static_cast<int32_t>(state.range(0));
     std::vector<float> input(static_cast<size_t>(block));
     std::vector<float> output(static_cast<size_t>(block));
@@ -77,22 +85,30 @@ void referenceRoutine(benchmark::State& state, bool in_place) {
     NoiseFeed noise;
     for (auto _ : state) {
         noise.next(input.data(), block);
-        reference::fourSegmentShaping(kCurve, input.data(), out, block);
+        call(input.data(), out, block);
         benchmark::ClobberMemory();
     }
     reportRates(state, kBytesPerSample);
 }
 
-void memcpyBound(benchmark::State& state) {
-    const auto block = static_cast<size_t>(state.range(0));
-    std::vector<float> input(block);
-    std::vector<float> output(block);
-    fillAudio(input.data(), state.range(0), kSeed);
-    for (auto _ : state) {
-        std::memcpy(output.data(), input.data(), block * sizeof(float));
-        benchmark::ClobberMemory();
-    }
-    reportRates(state, kBytesPerSample);
+void referenceRoutine(benchmark::State& state, bool in_place) {
+    blockRoutine(state, in_place, [](const float* in, float* out, int32_t count) {
+        reference::fourSegmentShaping(kCurve, in, out, count);
+    });
+}
+
+void perSampleRoutine(benchmark::State& state, bool in_place) {
+    const shaping::Curve curve = pxtest::preparedCurve(kCurve);
+    blockRoutine(state, in_place, [&curve](const float* in, float* out, int32_t count) {
+        pxbench::shapePerSample(curve, in, out, count);
+    });
+}
+
+void pathRoutine(benchmark::State& state, shaping::Kernel path, bool in_place) {
+    const shaping::Curve curve = pxtest::preparedCurve(kCurve);
+    blockRoutine(state, in_place, [&curve, path](const float* in, float* out, int32_t count) {
+        path(curve, in, out, count);
+    });
 }
 
 int registerAll() {
@@ -104,8 +120,18 @@ int registerAll() {
         benchmark::RegisterBenchmark(("zk_4Shaping/reference" + layout).c_str(), referenceRoutine,
                                      in_place)
             ->Apply(pxbench::blockSizes);
+        benchmark::RegisterBenchmark(("zk_4Shaping/per_sample" + layout).c_str(), perSampleRoutine,
+                                     in_place)
+            ->Apply(pxbench::blockSizes);
+        for (const pxtest::ShapingPath& path : pxtest::kShapingPaths) {
+            if (path.available()) {
+                benchmark::RegisterBenchmark(
+                    ("zk_4Shaping/direct_" + std::string(path.name) + layout).c_str(), pathRoutine,
+                    path.shape, in_place)
+                    ->Apply(pxbench::blockSizes);
+            }
+        }
     }
-    benchmark::RegisterBenchmark("memcpy/1_buffer", memcpyBound)->Apply(pxbench::blockSizes);
     return 0;
 }
 

@@ -23,9 +23,6 @@ constexpr std::array<ZkPinRow, kPinCount> kPins{{
     {"Y5", DR_IN, DT_FLOAT, kZkNoFlags, "0"},       // 11
 }};
 
-// A signal value of 1.0 is 10 on the curve's axes.
-constexpr double kCurveScale = 10.0;
-
 }  // namespace
 
 // ---- Pins -------------------------------------------------------------------------
@@ -57,60 +54,12 @@ void DSP_zk_4Shaping::updateSegments() {
     }
 }
 
-DSP_zk_4Shaping::Curve DSP_zk_4Shaping::curve() const {
-    Curve c;
-    for (size_t k = 0; k < kPoints; ++k) {
-        c.x[k] = m_x[k];
-    }
-    for (size_t k = 0; k < kSegments; ++k) {
-        c.formulas[k] = {m_x[k], m_dx[k], m_dy[k], m_y[k]};
-    }
-    // Only the last segment can be chosen at zero width (t equal to both its ends), where
-    // its formula would give 0/0: the start of the segment stands in, so no NaN reaches the
-    // output. t - start is +0.0 there, and +0.0 / 1 x -0.0 + Y4 is Y4 to the bit.
-    constexpr size_t kLast = kSegments - 1;
-    if (m_dx[kLast] == 0.0f) {
-        c.formulas[kLast] = {m_x[kLast], 1.0, -0.0, m_y[kLast]};
-    }
-    // t - 0.0, / 1, x 1 and + -0.0 each give their operand back, whatever t is.
-    c.formulas[kSegments] = {0.0, 1.0, 1.0, -0.0};
-    return c;
-}
-
-inline float DSP_zk_4Shaping::shapeSample(float r, const Curve& curve) {
-    const double t = r * kCurveScale;
-    // The four range tests are independent and each one that holds selects its segment, so
-    // with points out of order the last range that holds t decides; outside all of them the
-    // sample passes unshaped. Selecting by mask lets no branch depend on the signal (noise
-    // would defeat the branch predictor), and only the chosen formula is computed.
-    size_t chosen = kSegments;
-    // Unrolled, one test per segment, so that the selects need no branch either.
-#pragma GCC unroll 4
-    for (size_t k = 0; k < kSegments; ++k) {
-        // The last range includes its upper end.
-        const double end = curve.x[k + 1];
-        const bool below_end = k + 1 < kSegments ? t < end : t <= end;
-        // All ones where the range holds t, else 0.
-        const size_t holds = 0 - (static_cast<size_t>(curve.x[k] <= t) & below_end);
-        chosen ^= (chosen ^ k) & holds;
-    }
-    const Formula& f = curve.formulas[chosen];
-    // Divided by the width first, then multiplied by the height.
-    const double a = (t - f.start) / f.width * f.height + f.base;
-    return static_cast<float>(a / kCurveScale - r);
-}
-
 // ---- Processing -------------------------------------------------------------------
 
 void DSP_zk_4Shaping::process_shape(int32_t start, int32_t count) {
     // A change of any point takes effect from the next processing call.
     updateSegments();
-    const Curve ready = curve();
-    const float* input = m_input + start;
-    float* output = m_output + start;
-    for (int32_t p = 0; p < count; ++p) {
-        output[p] = shapeSample(input[p], ready);
-    }
+    kKernel(shaping::makeCurve(m_x, m_y, m_dx, m_dy), m_input + start, m_output + start, count);
 }
 
 void DSP_zk_4Shaping::process_countdown(int32_t start, int32_t count) {

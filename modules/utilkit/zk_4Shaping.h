@@ -10,6 +10,7 @@
 
 #include "PXModule_base.h"
 #include "common/zk_idle_off_gui.h"
+#include "zk_4ShapingKernels.h"
 
 namespace zk_4shaping {
 constexpr int32_t kPointCount = 5;
@@ -39,27 +40,14 @@ private:
     static constexpr size_t kPoints = zk_4shaping::kPointCount;
     static constexpr size_t kSegments = zk_4shaping::kSegmentCount;
 
-    // A segment's formula, (t - start) / width * height + base, with its operands in double.
-    struct Formula {
-        double start;
-        double width;
-        double height;
-        double base;
-    };
-    // What shaping a sample needs of the points, ready once per processing call: the ends of
-    // the ranges (X1 to X5, in double) and the four segments' formulas, then one that gives
-    // t back unchanged.
-    struct Curve {
-        std::array<double, kPoints> x;
-        std::array<Formula, kSegments + 1> formulas;
-    };
-
     void* pinMember(int32_t index);
     void updateSegments();
-    Curve curve() const;
-    static float shapeSample(float r, const Curve& curve);
     void process_shape(int32_t start, int32_t count);
     void process_countdown(int32_t start, int32_t count);
+
+    // The widest version of the sample pass this processor runs, chosen once as the library
+    // loads.
+    static inline const shaping::Kernel kKernel = shaping::widestKernel();
 
     float* m_input = nullptr;
     float* m_output = nullptr;

@@ -6,6 +6,7 @@
 
 #include "MidSideKernels.h"
 #include "MidSideOps.h"
+#include "instruction_sets.h"
 
 namespace pxtest {
 
@@ -19,10 +20,6 @@ struct MidSidePath {
 
 // Test reports name a path by its name.
 inline void PrintTo(const MidSidePath& path, std::ostream* os) { *os << path.name; }
-
-inline bool alwaysAvailable() { return true; }
-inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
-inline bool hasAvx512() { return __builtin_cpu_supports("avx512f") != 0; }
 
 inline constexpr MidSidePath kMidSidePaths[] = {
     {"Sse2", "SSE2", &midside::processSse2<midside::DecodeOp>,

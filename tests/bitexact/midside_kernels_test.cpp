@@ -2,8 +2,6 @@
 // instruction-set path the plug-ins can choose, called directly, and then the routine the
 // loaded plug-ins chose, through the reference host.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "audio_instance.h"
+#include "fenced_buffers.h"
 #include "float_patterns.h"
 #include "loaded_plugin.h"
 #include "midside_paths.h"
@@ -168,46 +167,10 @@ TEST_P(MidSidePath, MatchesTheReferenceBitForBit) {
     }
 }
 
-// Four buffers of one page each, every one between two pages that cannot be touched: a
-// read or write of a sample before or after a stretch at either end of a buffer faults.
-class FencedBuffers {
-public:
-    FencedBuffers() : m_page(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
-        m_region = mmap(nullptr, regionSize(), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m_region == MAP_FAILED) {
-            m_region = nullptr;
-            return;
-        }
-        for (size_t k = 0; k < kBuffers; ++k) {
-            mprotect(buffer(k), m_page, PROT_READ | PROT_WRITE);
-        }
-    }
-    ~FencedBuffers() {
-        if (m_region != nullptr) {
-            munmap(m_region, regionSize());
-        }
-    }
-    FencedBuffers(const FencedBuffers&) = delete;
-    FencedBuffers& operator=(const FencedBuffers&) = delete;
-
-    bool valid() const { return m_region != nullptr; }
-    int32_t samples() const { return static_cast<int32_t>(m_page / sizeof(float)); }
-    float* buffer(size_t k) const {
-        return reinterpret_cast<float*>(static_cast<char*>(m_region) + (2 * k + 1) * m_page);
-    }
-
-private:
-    static constexpr size_t kBuffers = 4;
-    size_t regionSize() const { return (2 * kBuffers + 1) * m_page; }
-
-    size_t m_page;
-    void* m_region = nullptr;
-};
-
 TEST_P(MidSidePath, TouchesNothingOutsideTheStretch) {
     const auto& [path, routine] = GetParam();
     const Kernel fast = path.*routine.fast;
-    FencedBuffers fenced;
+    pxtest::FencedBuffers fenced(4);
     ASSERT_TRUE(fenced.valid());
     const int32_t size = fenced.samples();
     for (int32_t k = 0; k < 2; ++k) {
