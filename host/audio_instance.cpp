@@ -19,9 +19,10 @@ int32_t distance(uint32_t from, uint32_t to) { return static_cast<int32_t>(to - 
 
 }  // namespace
 
-AudioInstance::AudioInstance(const PluginLibrary& plugin, int32_t module_index,
-                             AudioConfig config)
-    : m_plugin(plugin), m_config(config), m_clock(config.start_clock),
+AudioInstance::AudioInstance(const PluginLibrary& plugin, int32_t module_index, AudioConfig config)
+    : m_plugin(plugin),
+      m_config(config),
+      m_clock(config.start_clock),
       m_clock_origin(config.start_clock) {
     if (m_config.block_size < 1) {
         m_config.block_size = 1;
@@ -39,8 +40,7 @@ AudioInstance::~AudioInstance() {
     }
 }
 
-intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void* ptr,
-                                float opt) {
+intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
     const intptr_t result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
     if (code == MOD_CLOSE) {
         m_record = nullptr;  // the record is gone with the object
@@ -140,7 +140,9 @@ bool AudioInstance::guardsIntact(int32_t n) const {
     if (pin.storage.empty()) {
         return true;
     }
-    const auto guard_ok = [](float sample) { return std::bit_cast<uint32_t>(sample) == kGuardBits; };
+    const auto guard_ok = [](float sample) {
+        return std::bit_cast<uint32_t>(sample) == kGuardBits;
+    };
     const auto begin = pin.storage.begin();
     const auto end = pin.storage.end();
     return std::all_of(begin, begin + kGuardSamples, guard_ok) &&
@@ -206,9 +208,7 @@ void AudioInstance::setValueInt(int32_t n, int32_t value) {
     setInputState(n, ST_ONE_OFF);
 }
 
-float AudioInstance::memberFloat(int32_t n) const {
-    return std::bit_cast<float>(memberValue(n));
-}
+float AudioInstance::memberFloat(int32_t n) const { return std::bit_cast<float>(memberValue(n)); }
 
 int32_t AudioInstance::memberValue(int32_t n) const {
     const HostPin& pin = m_pins.at(static_cast<size_t>(n));
@@ -293,7 +293,8 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
         for (size_t i = 0; i < after.size(); ++i) {
             const auto position = static_cast<int32_t>(i) - kGuardSamples;
             const bool inside = position >= start && position < start + count;
-            if (!inside && std::bit_cast<uint32_t>(after[i]) != std::bit_cast<uint32_t>(before[n][i])) {
+            if (!inside &&
+                std::bit_cast<uint32_t>(after[i]) != std::bit_cast<uint32_t>(before[n][i])) {
                 m_findings.push_back("pin " + std::to_string(n) + " \"" + m_pins[n].name +
                                      "\": sample " + std::to_string(position) +
                                      " written outside the stretch [" + std::to_string(start) +
@@ -348,8 +349,9 @@ void AudioInstance::deliverDue() {
     if (std::any_of(m_queue.begin(), m_queue.end(), [this](const Queued& q) {
             return distance(m_clock, q.event.time_stamp) <= 0;
         })) {
-        m_findings.push_back("events still posted for clock " + std::to_string(m_clock) + " after " +
-                             std::to_string(kMaxRoundsPerClock) + " rounds; time moves on");
+        m_findings.push_back("events still posted for clock " + std::to_string(m_clock) +
+                             " after " + std::to_string(kMaxRoundsPerClock) +
+                             " rounds; time moves on");
     }
 }
 

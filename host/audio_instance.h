@@ -35,9 +35,9 @@ struct HostCall {
     int32_t value = 0;
     intptr_t ptr = 0;
     float opt = 0.0f;
-    uint32_t clock = 0;     // sample clock when the call was made
+    uint32_t clock = 0;                      // sample clock when the call was made
     PXProcessEntry process_entry = nullptr;  // the record's routine at the time of the call
-    PxEvent event{};        // copy of the event for HOST_ADD_EVENT
+    PxEvent event{};                         // copy of the event for HOST_ADD_EVENT
     // HOST_SET_PIN_STATUS of a bound value pin: its member's value at the call, in the
     // representation of AudioInstance::memberValue.
     int32_t member_bits = 0;
@@ -49,11 +49,11 @@ struct HostPin {
     int32_t description = -1;  // description index, -1 for a repeated pin
     int32_t datatype = 0;
     int32_t direction = 0;
-    void* member = nullptr;   // bound member, or null
+    void* member = nullptr;  // bound member, or null
     std::string name;
-    std::vector<float> storage;  // DT_FSAMPLE: guard + block + guard
-    int32_t buffer_owner = -1;   // in-place: pin whose storage this pin uses
-    int32_t value_bits = 0;      // value pins: current value in the member's representation
+    std::vector<float> storage;      // DT_FSAMPLE: guard + block + guard
+    int32_t buffer_owner = -1;       // in-place: pin whose storage this pin uses
+    int32_t value_bits = 0;          // value pins: current value in the member's representation
     state_type out_state = ST_STOP;  // outputs: last state the module reported
     uint32_t out_state_clock = 0;
     float held = 0.0f;  // outputs: last sample produced, held while the module sleeps
@@ -132,8 +132,8 @@ public:
     const std::vector<std::string>& findings() const { return m_findings; }
 
 private:
-    static intptr_t callback(PXMod_struct_base2* record, int32_t code, int32_t index,
-                             int32_t value, void* ptr, float opt);
+    static intptr_t callback(PXMod_struct_base2* record, int32_t code, int32_t index, int32_t value,
+                             void* ptr, float opt);
     intptr_t answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt);
     void buildPins(const std::vector<PXPinProperties>& descriptions);
     void writeMembers();

@@ -40,8 +40,7 @@ GuiInstance::~GuiInstance() {
     }
 }
 
-intptr_t GuiInstance::request(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                              float opt) {
+intptr_t GuiInstance::request(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
     startRoundIfOutside();
     ++m_request_depth;
     const intptr_t result = m_record->dispatch_entry(m_record, opcode, index, value, ptr, opt);
@@ -95,7 +94,9 @@ void GuiInstance::notify(int32_t n) {
     --m_notify_depth;
 }
 
-void GuiInstance::presetInt(int32_t n, int32_t value) { m_pins.at(static_cast<size_t>(n)).bits = value; }
+void GuiInstance::presetInt(int32_t n, int32_t value) {
+    m_pins.at(static_cast<size_t>(n)).bits = value;
+}
 
 void GuiInstance::presetFloat(int32_t n, float value) {
     presetInt(n, std::bit_cast<int32_t>(value));

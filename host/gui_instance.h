@@ -30,8 +30,8 @@ struct GuiPin {
     std::string name;
     int32_t datatype = 0;
     int32_t direction = 0;
-    int32_t bits = 0;   // numeric pins: integer, or float bits for DT_FLOAT
-    std::string text;   // DT_TEXT pins; for other pins the last text answered
+    int32_t bits = 0;  // numeric pins: integer, or float bits for DT_FLOAT
+    std::string text;  // DT_TEXT pins; for other pins the last text answered
     std::u16string extra;
 };
 

@@ -11,8 +11,8 @@
 #include "cli_error.h"
 #include "pin_values.h"
 #include "px_codes.h"
-#include "suggestion.h"
 #include "px_rules.h"
+#include "suggestion.h"
 #include "text_format.h"
 
 namespace pxcli {

@@ -31,7 +31,8 @@ void PxGuiPin::setValueFloat(float value) {
 }
 
 std::string PxGuiPin::getValueText() {
-    const auto* text = reinterpret_cast<const char*>(m_module->CallHost(GUIHOST_GET_PIN_TEXT, m_index));
+    const auto* text =
+        reinterpret_cast<const char*>(m_module->CallHost(GUIHOST_GET_PIN_TEXT, m_index));
     return text != nullptr ? std::string(text) : std::string();
 }
 

@@ -26,8 +26,8 @@ PXGUI_base::PXGUI_base(PXGUIHostCallback host_callback, void* host_ptr)
 
 PXGUI_base::~PXGUI_base() = default;
 
-intptr_t PXGUI_base::dispatchEffectClass(PXGUI_struct_base* record, int32_t opcode,
-                                         int32_t index, int32_t value, void* ptr, float opt) {
+intptr_t PXGUI_base::dispatchEffectClass(PXGUI_struct_base* record, int32_t opcode, int32_t index,
+                                         int32_t value, void* ptr, float opt) {
     return static_cast<PXGUI_base*>(record->object)->dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -100,8 +100,7 @@ void PXGUI_base::OnModuleMsg(int32_t, int32_t, void*) {}
 void PXGUI_base::OnGuiPinValueChange(PxGuiPin*) {}
 void PXGUI_base::SetupPins() {}
 
-intptr_t PXGUI_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                              float opt) {
+intptr_t PXGUI_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
     if (m_host_callback == nullptr) {
         return 0;
     }

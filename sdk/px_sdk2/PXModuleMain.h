@@ -66,14 +66,13 @@ public:
 #endif
 
 // The host passes either kind of callback through the same argument.
-#define PX_MODULE_MAIN(rows)                                                                  \
-    PX_EXPORT int32_t getModuleProperties(int32_t index, PXModuleProperties* properties) {   \
-        return PXModuleMain::getModuleProperties(rows, index, properties);                   \
-    }                                                                                         \
-    PX_EXPORT void* makeModule(int32_t index, int32_t kind, void* host_callback,             \
-                               void* host_ptr) {                                              \
-        return PXModuleMain::makeModule(rows, index, kind, host_callback, host_ptr);          \
-    }                                                                                         \
-    static_assert(std::is_same_v<decltype(&getModuleProperties), PXGetModulePropertiesEntry>); \
-    static_assert(std::is_same_v<decltype(&makeModule), PXMakeModuleEntry>);                  \
+#define PX_MODULE_MAIN(rows)                                                                       \
+    PX_EXPORT int32_t getModuleProperties(int32_t index, PXModuleProperties* properties) {         \
+        return PXModuleMain::getModuleProperties(rows, index, properties);                         \
+    }                                                                                              \
+    PX_EXPORT void* makeModule(int32_t index, int32_t kind, void* host_callback, void* host_ptr) { \
+        return PXModuleMain::makeModule(rows, index, kind, host_callback, host_ptr);               \
+    }                                                                                              \
+    static_assert(std::is_same_v<decltype(&getModuleProperties), PXGetModulePropertiesEntry>);     \
+    static_assert(std::is_same_v<decltype(&makeModule), PXMakeModuleEntry>);                       \
     PX_LOAD_NOTIFICATION

@@ -37,8 +37,8 @@ PXModule_base::PXModule_base(PXHostCallback host_callback, void* host_ptr)
 
 PXModule_base::~PXModule_base() { delete[] m_pins; }
 
-intptr_t PXModule_base::dispatchEffectClass(PXMod_struct_base2* record, int32_t code,
-                                            int32_t index, int32_t value, void* ptr, float opt) {
+intptr_t PXModule_base::dispatchEffectClass(PXMod_struct_base2* record, int32_t code, int32_t index,
+                                            int32_t value, void* ptr, float opt) {
     return static_cast<PXModule_base*>(record->object)->dispatcher(code, index, value, ptr, opt);
 }
 
@@ -157,8 +157,7 @@ void PXModule_base::process_countdown_step(int32_t& countdown, int32_t count) {
     }
 }
 
-intptr_t PXModule_base::CallHost(int32_t code, int32_t index, int32_t value, void* ptr,
-                                 float opt) {
+intptr_t PXModule_base::CallHost(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
     if (m_host_callback == nullptr) {
         return 0;
     }

@@ -6,10 +6,9 @@
 namespace {
 // Used only by builds with checks.
 [[maybe_unused]] constexpr const char* kSource = "PXPin";
-}
+}  // namespace
 
-void PXPin::Init(PXModule_base* module, int32_t pin_number, int32_t datatype,
-                 void* variable_ptr) {
+void PXPin::Init(PXModule_base* module, int32_t pin_number, int32_t datatype, void* variable_ptr) {
     m_module = module;
     m_index = pin_number;
     m_datatype = datatype;
@@ -71,7 +70,8 @@ float PXPin::getValue() {
     if (m_datatype != DT_FSAMPLE) {
         return 0.0f;
     }
-    const auto block_start = static_cast<uint32_t>(m_module->CallHost(HOST_GET_BLOCK_START_CLOCK, m_index));
+    const auto block_start =
+        static_cast<uint32_t>(m_module->CallHost(HOST_GET_BLOCK_START_CLOCK, m_index));
     const uint32_t offset = m_module->SampleClock() - block_start;
     const float* buffer = *static_cast<float* const*>(m_variable_ptr);
     return buffer[offset];

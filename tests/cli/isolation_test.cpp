@@ -81,7 +81,8 @@ TEST(PxhostIsolation, ListReportsEachBrokenPluginAndListsTheRest) {
          {"t.so: not loaded, ", "registry_crash.so: crashed, listing its modules: ",
           "registry_hang.so: timed out, listing its modules: did not finish "
           "within 1 s; stopped\n",
-          "missing.so: not loaded, missing.so: no such plug-in file\n"}) {
+          "missing.so: not loaded, missing.so: no such plug-in file here or in the folders of "
+          "PX_PLUGIN_PATH\n"}) {
         EXPECT_NE(ran.err.find(line), std::string::npos) << line << "\n" << ran.err;
     }
     // A good file after a bad one is still listed.

@@ -124,7 +124,8 @@ TEST(PxhostValidate, NothingValidatedIsAFailure) {
     const Json& plugins = ran.doc["plugins"];
     ASSERT_EQ(plugins.size(), 2u);
     EXPECT_EQ(plugins[0]["status"], "not loaded");
-    EXPECT_EQ(plugins[0]["reason"], "missing.so: no such plug-in file");
+    EXPECT_EQ(plugins[0]["reason"],
+              "missing.so: no such plug-in file here or in the folders of PX_PLUGIN_PATH");
     EXPECT_EQ(plugins[1]["status"], "not loaded");
     EXPECT_EQ(plugins[1]["reason"].get<std::string>().rfind("empty.so is not a plug-in", 0), 0u);
     EXPECT_EQ(ran.doc["summary"]["checks"], 0);

@@ -79,8 +79,8 @@ TEST(Registry, IndicesPastTheEndAnswerZeroButSetTheVersion) {
     const struct {
         const char* plugin;
         int32_t index;
-    } cases[] = {{"matrixdec", 1}, {"matrixdec", -1}, {"matrixenc", 1}, {"matrixenc", INT32_MIN},
-                 {"utilkit", 10}, {"utilkit", -1}};
+    } cases[] = {{"matrixdec", 1},         {"matrixdec", -1}, {"matrixenc", 1},
+                 {"matrixenc", INT32_MIN}, {"utilkit", 10},   {"utilkit", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + " index " + std::to_string(c.index));
         PXModuleProperties p = untouchedProperties();
