@@ -6,7 +6,7 @@
 
 #include "audio_instance.h"
 #include "loaded_plugin.h"
-#include "row_by_name.h"
+#include "module_row.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(BaseDefaults, ResumeGuiNotifyAndMidiDoNothingWhereNotOverridden) {
     for (const auto& m : modules) {
         SCOPED_TRACE(m.module);
         const pxhost::PluginLibrary& plugin = pxtest::plugin(m.plugin);
-        pxhost::AudioInstance host(plugin, pxtest::rowByName(plugin, m.module));
+        pxhost::AudioInstance host(plugin, pxtest::moduleRow(plugin, m.module));
         host.open();
         host.setInputState(0, ST_RUN);
         host.run(16);

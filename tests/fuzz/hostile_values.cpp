@@ -3,7 +3,7 @@
 #include <bit>
 #include <climits>
 
-#include "special_floats.h"
+#include "unusual_floats.h"
 
 namespace pxfuzz {
 namespace {

@@ -1,5 +1,5 @@
 // Random float bit patterns for comparing fast routines with their scalar references: plain
-// values mixed with the special ones of special_floats.h.
+// values mixed with the special ones of unusual_floats.h.
 //
 // Samples travel as bit patterns (uint32_t) and reach buffers by memcpy, never as float
 // values through a function's return, which on 32-bit x86 would pass the x87 stack and
@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "special_floats.h"
+#include "unusual_floats.h"
 
 namespace pxtest {
 

@@ -8,7 +8,7 @@
 
 #include "audio_instance.h"
 #include "loaded_plugin.h"
-#include "row_by_name.h"
+#include "module_row.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int32_t kOutput = 1;
 
 TEST(Zk4ShapingStateOrder, OutputStateBeforeTheRoutineSwitch) {
     const pxhost::PluginLibrary& utilkit = pxtest::plugin("utilkit");
-    pxhost::AudioInstance host(utilkit, pxtest::rowByName(utilkit, "zk_4Shaping"));
+    pxhost::AudioInstance host(utilkit, pxtest::moduleRow(utilkit, "zk_4Shaping"));
     ASSERT_TRUE(host.valid());
     host.open();
     const struct {
@@ -49,7 +49,7 @@ TEST(Zk4ShapingStateOrder, UnknownInputStateChangesNothing) {
     const pxhost::PluginLibrary& utilkit = pxtest::plugin("utilkit");
     for (const int32_t state : {3, -1}) {
         SCOPED_TRACE("INPUT state " + std::to_string(state));
-        pxhost::AudioInstance host(utilkit, pxtest::rowByName(utilkit, "zk_4Shaping"));
+        pxhost::AudioInstance host(utilkit, pxtest::moduleRow(utilkit, "zk_4Shaping"));
         host.open();
         const PXProcessEntry routine = host.record()->process_entry;
         host.clearLog();

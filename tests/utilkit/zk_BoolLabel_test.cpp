@@ -379,4 +379,27 @@ TEST_F(ZkBoolLabel, TimeOutOfInt32MaxDoesNotOverflow) {
     EXPECT_FALSE(gui->idleOn());
 }
 
+// Clear acts only when it changes to 0: any other value, 1 or not, leaves the label, the
+// count and the idle state alone.
+TEST_F(ZkBoolLabel, ClearValuesOtherThanZeroDoNothing) {
+    for (const int32_t value : {2, -1, 255, 256, INT32_MIN, INT32_MAX, 1}) {
+        SCOPED_TRACE("Clear " + std::to_string(value));
+        pxhost::HostClock::set(0);
+        make("A:,B:,", "on,off,", "dflt", 3);
+        select(kFirstBool);  // shows "A:on" and starts the count
+        ASSERT_EQ(gui->getText(kOutputOut), "A:on");
+        ASSERT_TRUE(gui->idleOn());
+
+        gui->clearLog();
+        gui->setInt(kClear, value);
+        EXPECT_TRUE(textWrites(*gui).empty());
+        EXPECT_EQ(gui->count(GUIHOST_SET_IDLE), 0u);
+        EXPECT_EQ(gui->getText(kOutputOut), "A:on");
+        // The count runs on untouched: the default text comes on the fourth idle call.
+        EXPECT_EQ(gui->idleFor(100), 4);
+        EXPECT_EQ(gui->getText(kOutputIn), "dflt");
+        EXPECT_EQ(gui->getText(kOutputOut), "dflt");
+    }
+}
+
 }  // namespace

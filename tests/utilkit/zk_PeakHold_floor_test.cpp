@@ -8,7 +8,7 @@
 #include "gui_instance.h"
 #include "host_clock.h"
 #include "loaded_plugin.h"
-#include "row_by_name.h"
+#include "module_row.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(ZkPeakHoldFloor, FallOntoTheFloorKeepsIdleOn) {
 
     const pxhost::PluginLibrary& utilkit = pxtest::plugin("utilkit");
     HostClock::set(1000);
-    pxhost::GuiInstance gui(utilkit, pxtest::rowByName(utilkit, "zk_PeakHold"));
+    pxhost::GuiInstance gui(utilkit, pxtest::moduleRow(utilkit, "zk_PeakHold"));
     ASSERT_TRUE(gui.valid());
     gui.presetFloat(kFall, kHalf);
     gui.presetInt(kHoldMs, 0);
