@@ -50,7 +50,9 @@ TEST(PxhostCommandLine, ListShowsEachRegistry) {
         {"list", pluginPath("matrixdec"), pluginPath("matrixenc"), pluginPath("utilkit")}, folder);
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_NE(ran.out.find("matrixdec.so: 1 module\n"), std::string::npos);
-    EXPECT_NE(ran.out.find("utilkit.so: 10 modules\n"), std::string::npos);
+    EXPECT_NE(ran.out.find("utilkit.so: " + std::to_string(pxtest::moduleCount("utilkit")) +
+                           " modules\n"),
+              std::string::npos);
     // The about text is escaped onto one line.
     EXPECT_NE(ran.out.find("\"by qen\\n\\ninputs mid/side, outputs stereo\\n\\nAssembler "
                            "version\\n\\nv 1.0\""),

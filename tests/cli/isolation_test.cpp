@@ -88,7 +88,10 @@ TEST(PxhostIsolation, ListReportsEachBrokenPluginAndListsTheRest) {
     // A good file after a bad one is still listed.
     const auto after = runPxhost({"list", "missing.so", pluginPath("utilkit")}, folder);
     EXPECT_EQ(after.status, 1);
-    EXPECT_NE(after.out.find("utilkit.so: 10 modules\n"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("utilkit.so: " + std::to_string(pxtest::moduleCount("utilkit")) +
+                             " modules\n"),
+              std::string::npos)
+        << after.out;
     EXPECT_NE(after.err.find("missing.so: no such plug-in file"), std::string::npos);
 }
 

@@ -13,9 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "loaded_plugin.h"
 #include "plugin_paths.h"
 
 namespace pxtest {
+
+// The number of modules a plug-in offers, as the reference host reads its registry: what
+// pxhost must report, whatever modules a plug-in gains.
+inline int moduleCount(const std::string& name) {
+    return static_cast<int>(plugin(name).modules().size());
+}
 
 struct Ran {
     int status = -1;  // exit status, or -1 when the program did not exit normally

@@ -26,7 +26,9 @@ TEST(PxhostValidate, PassesTheProjectsPlugins) {
     EXPECT_EQ(ran.status, 0) << ran.report;
     const Json& summary = ran.doc["summary"];
     EXPECT_EQ(summary["plugins"], 3);
-    EXPECT_EQ(summary["modules"], 12);
+    EXPECT_EQ(summary["modules"], pxtest::moduleCount("matrixdec") +
+                                      pxtest::moduleCount("matrixenc") +
+                                      pxtest::moduleCount("utilkit"));
     EXPECT_EQ(summary["failed"], 0);
     EXPECT_EQ(summary["passed"], true);
     const Json matrixdec = pluginOf(ran.doc, "matrixdec.so");
