@@ -217,9 +217,11 @@ inline void processSse2(const Curve& curve, const float* input, float* output, i
     __m512d base = c.base[kSegments];
 #pragma GCC unroll 4
     for (size_t k = 0; k < kSegments; ++k) {
-        const __mmask8 holds =
-            _mm512_cmp_pd_mask(c.x[k], t, _CMP_LE_OS) &
-            _mm512_cmp_pd_mask(t, c.x[k + 1], k < kLastSegment ? _CMP_LT_OS : _CMP_LE_OS);
+        const __mmask8 holds = _mm512_cmp_pd_mask(c.x[k], t, _CMP_LE_OS) &
+                               // The predicate is an immediate: each branch names its own, at every
+                               // level of optimisation.
+                               (k < kLastSegment ? _mm512_cmp_pd_mask(t, c.x[k + 1], _CMP_LT_OS)
+                                                 : _mm512_cmp_pd_mask(t, c.x[k + 1], _CMP_LE_OS));
         start = _mm512_mask_mov_pd(start, holds, c.start[k]);
         width = _mm512_mask_mov_pd(width, holds, c.width[k]);
         height = _mm512_mask_mov_pd(height, holds, c.height[k]);
