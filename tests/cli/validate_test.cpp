@@ -101,7 +101,16 @@ TEST(PxhostValidate, SeedReplaysExactly) {
     const auto again =
         validateJson({pxtest::fixturePlugin("faulty"), pluginPath("utilkit")}, folder);
     EXPECT_EQ(first.doc, again.doc);
-    EXPECT_EQ(first.report, again.report);
+    // The printed report replays too. It is compared on standard output, without --json:
+    // standard error also carries what a crashed check's process wrote (a sanitizer's
+    // report, with its process id).
+    const std::vector<std::string> printed{"validate",
+                                           "--quick",
+                                           "--seed",
+                                           pxtest::kValidateSeed,
+                                           pxtest::fixturePlugin("faulty"),
+                                           pluginPath("utilkit")};
+    EXPECT_EQ(runPxhost(printed, folder).out, runPxhost(printed, folder).out);
     EXPECT_EQ(first.doc["seed"], 20240601);
     EXPECT_EQ(first.doc["level"], "quick");
     const auto unseeded = runPxhost({"validate", "--quick", pluginPath("matrixdec")}, folder);

@@ -44,7 +44,7 @@ struct Tally {
     size_t failures = 0;
     size_t errors = 0;
     size_t skipped = 0;
-    double seconds;
+    double seconds = 0;
 
     void add(const Suite& suite) {
         for (const Case& c : suite.cases) {
