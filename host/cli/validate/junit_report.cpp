@@ -108,10 +108,12 @@ Suite pluginSuite(const PluginRecord& plugin, bool strict) {
 
 std::string attribute(const std::string& text) { return "\"" + xmlText(text, true) + "\""; }
 
+// The quotes stay outside the formatted number, so even a value too long for the buffer
+// leaves a well-formed attribute.
 std::string seconds(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "\"%.3f\"", value);
-    return text;
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return '"' + std::string(text) + '"';
 }
 
 std::string countAttributes(const Tally& tally) {
