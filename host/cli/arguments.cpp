@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "cli_error.h"
-#include "text_format.h"
+#include "text/text_format.h"
 
 namespace pxcli {
 namespace {

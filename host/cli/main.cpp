@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "cli_error.h"
-#include "command_usage.h"
-#include "inspect_command.h"
-#include "list_command.h"
-#include "pins_command.h"
-#include "plot_command.h"
-#include "render_command.h"
-#include "run_command.h"
-#include "tone_command.h"
+#include "commands/command_usage.h"
+#include "commands/inspect_command.h"
+#include "commands/list_command.h"
+#include "commands/pins_command.h"
+#include "commands/plot_command.h"
+#include "commands/render_command.h"
+#include "commands/run_command.h"
+#include "commands/tone_command.h"
 #include "validate/validate_command.h"
 
 #ifndef PXHOST_VERSION

@@ -1,4 +1,4 @@
-#include "check.h"
+#include "validate/check.h"
 
 namespace pxcli::validate {
 

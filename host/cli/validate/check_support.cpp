@@ -1,4 +1,4 @@
-#include "check_support.h"
+#include "validate/check_support.h"
 
 #include <array>
 #include <bit>
@@ -6,7 +6,7 @@
 #include "gui_instance.h"
 #include "px_choices.h"
 #include "px_codes.h"
-#include "text_format.h"
+#include "text/text_format.h"
 
 namespace pxcli::validate {
 namespace {

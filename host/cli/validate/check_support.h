@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "audio_instance.h"
-#include "check.h"
-#include "pin_info.h"
+#include "plugins/pin_info.h"
+#include "validate/check.h"
 
 namespace pxcli::validate {
 

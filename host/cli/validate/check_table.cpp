@@ -1,6 +1,6 @@
 #include <array>
 
-#include "checks.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

@@ -1,7 +1,7 @@
 // The checks, one file per area; registered in check_table.cpp.
 #pragma once
 
-#include "check.h"
+#include "validate/check.h"
 
 namespace pxcli::validate {
 

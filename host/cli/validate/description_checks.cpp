@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "audio_instance.h"
-#include "check_support.h"
-#include "checks.h"
 #include "pin_values.h"
 #include "px_choices.h"
 #include "px_codes.h"
 #include "px_rules.h"
+#include "validate/check_support.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

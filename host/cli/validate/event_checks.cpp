@@ -2,9 +2,9 @@
 #include <array>
 
 #include "audio_instance.h"
-#include "check_support.h"
-#include "checks.h"
 #include "px_codes.h"
+#include "validate/check_support.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

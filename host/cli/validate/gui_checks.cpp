@@ -4,11 +4,11 @@
 #include <climits>
 #include <limits>
 
-#include "check_support.h"
-#include "checks.h"
 #include "gui_instance.h"
 #include "host_clock.h"
 #include "px_codes.h"
+#include "validate/check_support.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

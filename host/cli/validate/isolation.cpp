@@ -1,10 +1,10 @@
-#include "isolation.h"
+#include "validate/isolation.h"
 
 #include <optional>
 
-#include "child_process.h"
 #include "cli_error.h"
-#include "plugin_lookup.h"
+#include "io/child_process.h"
+#include "plugins/plugin_lookup.h"
 
 namespace pxcli::validate {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "check.h"
+#include "validate/check.h"
 
 namespace pxcli::validate {
 

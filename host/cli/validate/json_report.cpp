@@ -1,8 +1,8 @@
-#include "json_report.h"
+#include "validate/json_report.h"
 
 #include <vector>
 
-#include "markup.h"
+#include "validate/markup.h"
 
 namespace pxcli::validate {
 namespace {

@@ -1,12 +1,12 @@
-#include "junit_report.h"
+#include "validate/junit_report.h"
 
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "markup.h"
-#include "text_format.h"
+#include "text/text_format.h"
+#include "validate/markup.h"
 
 namespace pxcli::validate {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "results.h"
+#include "validate/results.h"
 
 namespace pxcli::validate {
 

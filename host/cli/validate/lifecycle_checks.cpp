@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "audio_instance.h"
-#include "check_support.h"
-#include "checks.h"
 #include "gui_instance.h"
 #include "px_codes.h"
+#include "validate/check_support.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

@@ -1,4 +1,4 @@
-#include "markup.h"
+#include "validate/markup.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // Checks of the records makeModule answers for the audio and the GUI side.
 #include <cstdio>
 
-#include "check_support.h"
-#include "checks.h"
 #include "px_codes.h"
 #include "px_rules.h"
+#include "validate/check_support.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

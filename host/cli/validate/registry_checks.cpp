@@ -3,8 +3,8 @@
 #include <set>
 
 #include "audio_instance.h"
-#include "checks.h"
 #include "px_rules.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

@@ -1,8 +1,8 @@
-#include "report.h"
+#include "validate/report.h"
 
 #include <cstdio>
 
-#include "text_format.h"
+#include "text/text_format.h"
 
 namespace pxcli::validate {
 namespace {

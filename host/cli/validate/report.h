@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "check.h"
-#include "results.h"
+#include "validate/check.h"
+#include "validate/results.h"
 
 namespace pxcli::validate {
 

@@ -1,4 +1,4 @@
-#include "results.h"
+#include "validate/results.h"
 
 namespace pxcli::validate {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
-#include "plugin_listing.h"
+#include "plugins/plugin_listing.h"
+#include "validate/check.h"
 
 namespace pxcli::validate {
 

@@ -1,8 +1,8 @@
 // Checks of sleep: a module with constant inputs asks to sleep, and wakes when they run.
 #include "audio_instance.h"
-#include "check_support.h"
-#include "checks.h"
 #include "px_codes.h"
+#include "validate/check_support.h"
+#include "validate/checks.h"
 
 namespace pxcli::validate {
 namespace {

@@ -1,4 +1,4 @@
-#include "validate_command.h"
+#include "validate/validate_command.h"
 
 #include <unistd.h>
 
@@ -14,15 +14,15 @@
 #include <sstream>
 
 #include "arguments.h"
-#include "atomic_file.h"
 #include "cli_error.h"
-#include "isolation.h"
-#include "json_report.h"
-#include "junit_report.h"
-#include "plugin_listing.h"
-#include "report.h"
-#include "results.h"
-#include "text_table.h"
+#include "io/atomic_file.h"
+#include "plugins/plugin_listing.h"
+#include "text/text_table.h"
+#include "validate/isolation.h"
+#include "validate/json_report.h"
+#include "validate/junit_report.h"
+#include "validate/report.h"
+#include "validate/results.h"
 
 namespace pxcli {
 namespace {

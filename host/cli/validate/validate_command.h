@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_usage.h"
+#include "commands/command_usage.h"
 
 namespace pxcli {
 

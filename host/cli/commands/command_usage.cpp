@@ -1,0 +1,66 @@
+#include "commands/command_usage.h"
+
+#include <vector>
+
+namespace pxcli {
+namespace {
+constexpr size_t kLineWidth = 88;
+constexpr size_t kContinuationIndent = 7;
+constexpr const char* kGuide = "docs/pxhost.md";
+
+Verbosity g_verbosity = Verbosity::kNormal;
+
+// Words of a synopsis, an optional group in brackets kept whole: "[--set PIN=VALUE]...".
+std::vector<std::string> synopsisWords(const std::string& synopsis) {
+    std::vector<std::string> words;
+    std::string word;
+    int depth = 0;
+    for (const char c : synopsis) {
+        if (c == ' ' && depth == 0) {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+            continue;
+        }
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        word += c;
+    }
+    if (!word.empty()) {
+        words.push_back(word);
+    }
+    return words;
+}
+}  // namespace
+
+std::string wrappedSynopsis(const CommandUsage& usage, size_t indent, bool with_program) {
+    std::string text;
+    size_t column = indent;
+    std::vector<std::string> words = synopsisWords(usage.synopsis);
+    if (!with_program) {
+        words.erase(words.begin());
+    }
+    for (const std::string& word : words) {
+        const bool first = text.empty();
+        if (!first && column + 1 + word.size() > kLineWidth) {
+            text += '\n' + std::string(indent + kContinuationIndent, ' ');
+            column = indent + kContinuationIndent;
+        } else if (!first) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    return text;
+}
+
+void printCommandHelp(std::ostream& out, const CommandUsage& usage) {
+    out << "usage: " << wrappedSynopsis(usage, std::string("usage: ").size()) << "\n\n"
+        << usage.summary << ".\nThe options and examples are in " << kGuide << ".\n";
+}
+
+Verbosity verbosity() { return g_verbosity; }
+void setVerbosity(Verbosity level) { g_verbosity = level; }
+
+}  // namespace pxcli

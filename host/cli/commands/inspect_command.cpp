@@ -1,0 +1,134 @@
+#include "commands/inspect_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "arguments.h"
+#include "cli_error.h"
+#include "io/sound_file.h"
+#include "text/text_format.h"
+#include "text/text_table.h"
+
+namespace pxcli {
+namespace {
+
+constexpr int64_t kDefaultFrames = 8;
+constexpr int64_t kMaxFrames = 1000000;
+// Frames read at a time: the file's length takes no memory.
+constexpr size_t kStretchFrames = 1 << 16;
+
+// Each channel's figures over the whole file, gathered stretch by stretch.
+struct ChannelFigures {
+    float peak = 0.0f;  // of the finite samples
+    uint64_t nan = 0;
+    uint64_t infinite = 0;
+    double largest_difference = 0.0;
+    uint64_t difference_frame = 0;
+};
+
+std::string describe(const SoundReader& sound, const std::string& name) {
+    const int32_t bits = sound.bits();
+    return name + ": " + std::to_string(sound.frames()) + " frames, " +
+           counted(static_cast<size_t>(sound.channels()), "channel", "channels") + ", " +
+           std::to_string(sound.rate()) + " Hz, " + sound.encoding() +
+           (bits > 0 ? ", " + std::to_string(bits) + " bits" : std::string());
+}
+
+}  // namespace
+
+const CommandUsage kInspectUsage{
+    "inspect", "pxhost inspect FILE [--frames N] [--against REF]",
+    "show a sound file's format, samples, peaks and non-finite samples"};
+
+int inspectCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, {{"frames", true}, {"against", true}});
+    args.expectPositional(1, 1, kInspectUsage.synopsis);
+    const std::string& path = args.positional()[0];
+    SoundReader sound(path);
+    const auto shown = static_cast<uint64_t>(args.integer("frames", kDefaultFrames, 0, kMaxFrames));
+    const auto channels = static_cast<size_t>(sound.channels());
+    std::unique_ptr<SoundReader> reference;
+    const auto against = args.value("against");
+    if (against) {
+        reference = std::make_unique<SoundReader>(*against);
+        if (reference->channels() != sound.channels() || reference->frames() != sound.frames()) {
+            throw CliError(*against + " has " + std::to_string(reference->channels()) +
+                           " channels and " + std::to_string(reference->frames()) +
+                           " frames; the file has " + std::to_string(sound.channels()) + " and " +
+                           std::to_string(sound.frames()));
+        }
+    }
+    std::cout << describe(sound, path) << '\n';
+    std::vector<std::string> header{"FRAME"};
+    for (size_t c = 0; c < channels; ++c) {
+        header.push_back("CHANNEL " + std::to_string(c));
+    }
+    TextTable samples(header);
+    std::vector<ChannelFigures> figures(channels);
+    std::vector<float> stretch(kStretchFrames * channels);
+    std::vector<float> reference_stretch(reference ? stretch.size() : 0);
+    uint64_t position = 0;
+    while (const size_t frames = sound.read(stretch.data(), kStretchFrames)) {
+        if (reference && reference->read(reference_stretch.data(), frames) != frames) {
+            throw CliError(*against + " ends before " + path);
+        }
+        for (size_t f = 0; f < frames; ++f, ++position) {
+            const float* frame = &stretch[f * channels];
+            if (position < shown) {
+                std::vector<std::string> row{std::to_string(position)};
+                for (size_t c = 0; c < channels; ++c) {
+                    row.push_back(shortNumber(frame[c]));
+                }
+                samples.add(row);
+            }
+            for (size_t c = 0; c < channels; ++c) {
+                ChannelFigures& figure = figures[c];
+                if (std::isnan(frame[c])) {
+                    ++figure.nan;
+                } else if (std::isinf(frame[c])) {
+                    ++figure.infinite;
+                } else {
+                    figure.peak = std::max(figure.peak, std::fabs(frame[c]));
+                }
+                if (reference) {
+                    const double difference =
+                        std::fabs(double{frame[c]} - reference_stretch[f * channels + c]);
+                    if (difference > figure.largest_difference) {
+                        figure.largest_difference = difference;
+                        figure.difference_frame = position;
+                    }
+                }
+            }
+        }
+    }
+    std::vector<std::string> peaks{"peak"};
+    std::vector<std::string> nans{"NaN"};
+    std::vector<std::string> infinities{"infinite"};
+    for (const ChannelFigures& figure : figures) {
+        peaks.push_back(shortNumber(figure.peak));
+        nans.push_back(std::to_string(figure.nan));
+        infinities.push_back(std::to_string(figure.infinite));
+    }
+    samples.add(peaks);
+    samples.add(nans);
+    samples.add(infinities);
+    samples.printAligned(std::cout, "  ");
+    if (sound.truncated()) {
+        std::cerr << "pxhost inspect: warning: " << path << " is shorter than its header says; "
+                  << sound.framesRead() << " frames found\n";
+    }
+    if (reference) {
+        std::cout << "difference from " << *against << ":\n";
+        TextTable table({"CHANNEL", "LARGEST |DIFFERENCE|", "AT FRAME"});
+        for (size_t c = 0; c < channels; ++c) {
+            table.add({std::to_string(c), shortNumber(figures[c].largest_difference),
+                       std::to_string(figures[c].difference_frame)});
+        }
+        table.printAligned(std::cout, "  ");
+    }
+    return 0;
+}
+
+}  // namespace pxcli

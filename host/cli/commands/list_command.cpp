@@ -1,0 +1,52 @@
+#include "commands/list_command.h"
+
+#include <iostream>
+
+#include "arguments.h"
+#include "cli_error.h"
+#include "plugins/plugin_listing.h"
+#include "text/text_format.h"
+#include "text/text_table.h"
+
+namespace pxcli {
+namespace {
+constexpr const char* kSynopsis = "pxhost list PLUGIN... [--timeout S]";
+// Reading a registry takes no time; a plug-in still at it after this is stuck.
+constexpr int64_t kDefaultTimeout = 10;
+constexpr int64_t kMaxTimeout = 3600;
+}  // namespace
+
+const CommandUsage kListUsage{"list", kSynopsis, "the modules of each plug-in"};
+
+int listCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, {{"timeout", true}});
+    args.expectPositional(1, SIZE_MAX, kSynopsis);
+    const int timeout = static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
+    // Each file is read in a child process: one that cannot be loaded, crashes or hangs
+    // is reported on standard error and the others are still listed.
+    int status = kExitSuccess;
+    bool first = true;
+    for (const std::string& path : args.positional()) {
+        const PluginListing listing = listInChild(path, timeout);
+        if (listing.status != ListingStatus::kListed) {
+            std::cerr << "pxhost list: " << path << ": " << listingStatusName(listing.status)
+                      << ", " << listing.reason << std::endl;
+            status = kExitFailure;
+            continue;
+        }
+        std::cout << (first ? "" : "\n") << path << ": "
+                  << counted(listing.modules.size(), "module", "modules") << '\n';
+        first = false;
+        TextTable table({"INDEX", "NAME", "ID", "FLAGS", "FLAGS2", "SDK", "ABOUT"});
+        for (const pxhost::ModuleInfo& m : listing.modules) {
+            table.add({std::to_string(m.index), m.name, m.id, std::to_string(m.flags),
+                       std::to_string(m.flags2), std::to_string(m.sdk_version),
+                       "\"" + escaped(m.about) + "\""});
+        }
+        table.printAligned(std::cout, "  ");
+        std::cout.flush();
+    }
+    return status;
+}
+
+}  // namespace pxcli

@@ -1,0 +1,160 @@
+#include "commands/plot_command.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "arguments.h"
+#include "cli_error.h"
+#include "commands/audio_render.h"
+#include "io/atomic_file.h"
+#include "plugins/plugin_lookup.h"
+#include "px_codes.h"
+#include "text/text_format.h"
+
+namespace pxcli {
+namespace {
+
+constexpr double kDefaultFrom = -1.0;
+constexpr double kDefaultTo = 1.0;
+constexpr double kLargestInput = 1e6;
+constexpr int64_t kDefaultPoints = 1001;
+constexpr int64_t kMinPoints = 2;
+constexpr int64_t kMaxPoints = 1000000;
+constexpr double kDefaultScale = 1.0;
+constexpr float kPlotRate = 48000.0f;
+// The shell's status for a command it could not find.
+constexpr int kCommandNotFound = 127;
+
+struct Curve {
+    std::vector<float> input;
+    std::vector<float> output;
+};
+
+std::string terminalFor(const std::string& path) {
+    const auto endsWith = [&path](const std::string& suffix) {
+        return path.size() >= suffix.size() &&
+               path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (endsWith(".svg")) {
+        return "svg size 800,500 dynamic font 'sans,12'";
+    }
+    if (endsWith(".png")) {
+        return "pngcairo size 800,500 font 'sans,10'";
+    }
+    throw UsageError("the picture must be a .svg or .png file, not " + path);
+}
+
+// gnuplot quotes: single quotes, doubled inside.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+std::string gnuplotScript(const std::string& terminal, const std::string& picture,
+                          const std::string& title, const Curve& curve, double scale,
+                          bool add_input) {
+    const std::string axis = scale == 1.0 ? "" : " x " + shortNumber(scale);
+    std::ostringstream script;
+    script << "set terminal " << terminal << "\nset output " << quoted(picture) << '\n'
+           << "set title " << quoted(title) << " noenhanced\n"
+           << "set xlabel " << quoted("input" + axis) << " noenhanced\n"
+           << "set ylabel " << quoted("value" + axis) << " noenhanced\n"
+           << "set grid\nset key top left\n$data << EOD\n";
+    for (size_t i = 0; i < curve.input.size(); ++i) {
+        const double in = curve.input[i];
+        const double out = curve.output[i];
+        script << shortNumber(in * scale) << ' ' << shortNumber(out * scale) << ' '
+               << shortNumber((in + out) * scale) << '\n';
+    }
+    script << "EOD\nplot ";
+    if (add_input) {
+        script << "$data using 1:3 with lines linewidth 2 title 'input + output', ";
+    }
+    script << "$data using 1:2 with lines linewidth 2 title 'output'\n";
+    return script.str();
+}
+
+void runGnuplot(const std::string& script) {
+    FILE* pipe = popen("gnuplot", "w");
+    if (pipe == nullptr) {
+        throw CliError("cannot start gnuplot");
+    }
+    std::fwrite(script.data(), 1, script.size(), pipe);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCommandNotFound) {
+        throw CliError("gnuplot is not installed (Debian package gnuplot-nox)");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw CliError("gnuplot could not draw the picture");
+    }
+}
+
+}  // namespace
+
+const CommandUsage kPlotUsage{"plot",
+                              "pxhost plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... "
+                              "[--from X] [--to X] [--points N] [--scale K] [--add-input]",
+                              "draw an audio module's output against its input"};
+
+int plotCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, {{"set", true},
+                                 {"from", true},
+                                 {"to", true},
+                                 {"points", true},
+                                 {"scale", true},
+                                 {"add-input", false}});
+    args.expectPositional(3, 3, kPlotUsage.synopsis);
+    const std::string& picture = args.positional()[2];
+    const std::string terminal = terminalFor(picture);
+    const double from = args.real("from", kDefaultFrom, -kLargestInput, kLargestInput);
+    const double to = args.real("to", kDefaultTo, -kLargestInput, kLargestInput);
+    const auto points =
+        static_cast<size_t>(args.integer("points", kDefaultPoints, kMinPoints, kMaxPoints));
+    const double scale = args.real("scale", kDefaultScale, -kLargestInput, kLargestInput);
+    if (!(from < to)) {
+        throw UsageError("--from must be below --to");
+    }
+
+    const auto plugin = loadPlugin(args.positional()[0]);
+    const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
+    const std::vector<PinInfo> pins = describePins(*plugin, module.index);
+    if (audioPins(pins, DR_IN).size() != 1 || audioPins(pins, DR_OUT).size() != 1) {
+        throw CliError(module.name + " has " +
+                       counted(audioPins(pins, DR_IN).size(), "audio input", "audio inputs") +
+                       " and " +
+                       counted(audioPins(pins, DR_OUT).size(), "audio output", "audio outputs") +
+                       "; plot draws modules with one of each");
+    }
+    RenderSetup setup;
+    setup.sample_rate = kPlotRate;
+    setup.block_size = static_cast<int32_t>(points);
+    setup.settings = parseAudioValueSettings(pins, args.values("set"));
+    Curve curve;
+    for (size_t i = 0; i < points; ++i) {
+        curve.input.push_back(static_cast<float>(from + (to - from) * static_cast<double>(i) /
+                                                            static_cast<double>(points - 1)));
+    }
+    curve.output = renderSignals(*plugin, module.index, pins, setup, {curve.input})[0];
+
+    std::vector<std::string> set_texts;
+    for (const PinSetting& s : setup.settings) {
+        set_texts.push_back(s.pin.name + "=" + s.text);
+    }
+    const std::string title =
+        module.name + (set_texts.empty() ? std::string() : " (" + joined(set_texts, ", ") + ")");
+    AtomicFile output(picture);
+    runGnuplot(gnuplotScript(terminal, output.temporaryPath(), title, curve, scale,
+                             args.flag("add-input")));
+    output.commit();
+    std::cout << "drew " << module.name << " over " << points << " inputs from "
+              << shortNumber(from) << " to " << shortNumber(to) << " into " << picture << '\n';
+    return 0;
+}
+
+}  // namespace pxcli

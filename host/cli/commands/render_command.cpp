@@ -1,0 +1,156 @@
+#include "commands/render_command.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "arguments.h"
+#include "cli_error.h"
+#include "commands/audio_render.h"
+#include "io/sound_file.h"
+#include "plugins/plugin_lookup.h"
+#include "px_codes.h"
+#include "text/progress.h"
+#include "text/text_format.h"
+
+namespace pxcli {
+namespace {
+
+constexpr int64_t kDefaultBlock = 512;
+constexpr int64_t kMaxBlock = 1 << 20;
+constexpr double kMinRate = 1.0;
+constexpr double kMaxRate = 768000.0;
+// State changes listed per output before the rest is only counted (all of them with -v).
+constexpr size_t kStatesShown = 8;
+// Frames read, played and written at a time: whole blocks of about this many frames.
+constexpr size_t kStretchFrames = 1 << 16;
+
+std::vector<std::string> names(const std::vector<PinInfo>& pins) {
+    std::vector<std::string> out;
+    for (const PinInfo& pin : pins) {
+        out.push_back(pin.name);
+    }
+    return out;
+}
+
+// What the module reported while it played: output states and sleeps.
+void printReport(std::ostream& out, const RenderReport& report,
+                 const std::vector<PinInfo>& out_pins) {
+    for (size_t k = 0; k < out_pins.size(); ++k) {
+        std::vector<std::string> changes;
+        for (const RenderReport::StateChange& change : report.outputs[k].kept) {
+            changes.push_back(stateName(change.state) + " at sample " +
+                              std::to_string(change.sample));
+        }
+        const size_t more = report.outputs[k].more;
+        out << "  output " << out_pins[k].name << ": "
+            << (changes.empty() ? std::string("no state reported") : joined(changes, ", "))
+            << (more > 0 ? ", and " + std::to_string(more) + " more" : "") << '\n';
+    }
+    if (report.first_sleep) {
+        out << "  the module first asked to sleep at sample " << *report.first_sleep << '\n';
+    } else {
+        out << "  the module never asked to sleep\n";
+    }
+    for (const std::string& finding : report.findings) {
+        out << "  host finding: " << finding << '\n';
+    }
+}
+
+std::string nonFiniteText(const RenderReport& report, const std::vector<PinInfo>& out_pins) {
+    const RenderReport::NonFinite& first = *report.first_non_finite;
+    return "output " + out_pins[first.output].name + " (channel " + std::to_string(first.output) +
+           ") is " + (std::isnan(first.value) ? "NaN" : "infinite") + " at frame " +
+           std::to_string(first.frame) + "; " + std::to_string(report.non_finite) +
+           (report.non_finite == 1 ? " sample is" : " samples are") + " not finite in all";
+}
+
+}  // namespace
+
+const CommandUsage kRenderUsage{
+    "render",
+    "pxhost render PLUGIN MODULE IN OUT [--set PIN=VALUE]... [--block N] [--rate R] "
+    "[--bits 16|24|32] [--strict]",
+    "run an audio module over a sound file"};
+
+int renderCommand(const std::vector<std::string>& words) {
+    const Arguments args(
+        words, {{"set", true}, {"block", true}, {"rate", true}, {"bits", true}, {"strict", false}});
+    args.expectPositional(4, 4, kRenderUsage.synopsis);
+    const std::string& in_path = args.positional()[2];
+    const std::string& out_path = args.positional()[3];
+    const auto block_size =
+        static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
+    std::optional<int32_t> bits;
+    if (args.value("bits")) {
+        bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
+    }
+    const SoundFormat format = formatForPath(out_path, bits);
+    const auto plugin = loadPlugin(args.positional()[0]);
+    const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
+    const std::vector<PinInfo> pins = describePins(*plugin, module.index);
+    const std::vector<PinInfo> in_pins = audioPins(pins, DR_IN);
+    const std::vector<PinInfo> out_pins = audioPins(pins, DR_OUT);
+    if (out_pins.empty()) {
+        throw CliError(module.name + " has no audio outputs, so there is nothing to render; " +
+                       "pxhost run drives modules that work on values");
+    }
+    RenderSetup setup;
+    setup.settings = parseAudioValueSettings(pins, args.values("set"));
+    setup.block_size = block_size;
+    setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
+    SoundReader reader(in_path);
+    if (static_cast<size_t>(reader.channels()) != in_pins.size()) {
+        throw CliError(
+            in_path + " has " +
+            counted(static_cast<size_t>(reader.channels()), "channel", "channels") + " but " +
+            module.name + " has " + counted(in_pins.size(), "audio input", "audio inputs") +
+            (in_pins.empty() ? std::string() : " (" + joined(names(in_pins), ", ") + ")"));
+    }
+    setup.sample_rate = static_cast<float>(args.real("rate", reader.rate(), kMinRate, kMaxRate));
+
+    StreamRender render(*plugin, module.index, pins, setup);
+    SoundWriter writer(out_path, format, static_cast<int32_t>(std::lround(setup.sample_rate)),
+                       static_cast<int32_t>(out_pins.size()));
+    const auto block = static_cast<size_t>(block_size);
+    const size_t stretch = block * std::max<size_t>(1, kStretchFrames / block);
+    std::vector<float> in(stretch * in_pins.size());
+    std::vector<float> out(stretch * out_pins.size());
+    Progress progress("pxhost render",
+                      reader.lengthKnown() ? static_cast<uint64_t>(reader.frames()) : 0);
+    while (const size_t frames = reader.read(in.data(), stretch)) {
+        render.process(in.data(), out.data(), frames);
+        writer.write(out.data(), frames);
+        progress.update(static_cast<uint64_t>(reader.framesRead()));
+    }
+    render.finish();
+    const RenderReport& report = render.report();
+    if (reader.truncated()) {
+        std::cerr << "pxhost render: warning: " << in_path
+                  << " is shorter than its header says; rendered the " << reader.framesRead()
+                  << " frames found\n";
+    }
+    if (report.first_non_finite) {
+        if (args.flag("strict")) {
+            throw CliError(nonFiniteText(report, out_pins));
+        }
+        std::cerr << "pxhost render: warning: " << nonFiniteText(report, out_pins) << '\n';
+    }
+    writer.finish();
+    if (verbosity() == Verbosity::kQuiet) {
+        return kExitSuccess;
+    }
+    // With the sound on standard output, the report goes to standard error.
+    std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
+    text << "rendered " << in_path << " through " << module.name << " into " << out_path << ": "
+         << reader.framesRead() << " frames at " << shortNumber(setup.sample_rate)
+         << " Hz in blocks of " << setup.block_size << "\n  inputs "
+         << (in_pins.empty() ? std::string("none") : joined(names(in_pins), ", ")) << " -> outputs "
+         << joined(names(out_pins), ", ") << '\n';
+    printReport(text, report, out_pins);
+    if (verbosity() == Verbosity::kVerbose) {
+        text << "  read as " << reader.encoding() << ", written as " << format.name << '\n';
+    }
+    return kExitSuccess;
+}
+
+}  // namespace pxcli

@@ -1,0 +1,300 @@
+#include "commands/run_command.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "arguments.h"
+#include "audio_instance.h"
+#include "cli_error.h"
+#include "commands/run_script.h"
+#include "commands/run_timeline.h"
+#include "gui_instance.h"
+#include "host_clock.h"
+#include "plugins/pin_info.h"
+#include "plugins/plugin_lookup.h"
+#include "px_clock_hook.h"
+#include "px_codes.h"
+#include "text/text_format.h"
+
+namespace pxcli {
+namespace {
+
+constexpr double kDefaultRate = 48000.0;
+constexpr double kMinRate = 1000.0;
+constexpr double kMaxRate = 768000.0;
+constexpr int64_t kDefaultBlock = 480;
+constexpr int64_t kMaxBlock = 1 << 20;
+constexpr double kMillisPerSecond = 1000.0;
+
+class ScriptRunner {
+public:
+    ScriptRunner(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
+                 const std::vector<PinInfo>& pins, const pxhost::AudioConfig& config)
+        : m_pins(pins),
+          m_rate(config.sample_rate),
+          m_audio(plugin, module.index, config),
+          m_timeline(std::cout, pins, config.sample_rate) {
+        pxhost::HostClock::set(0);
+        m_audio.open();
+        auto gui = std::make_unique<pxhost::GuiInstance>(plugin, module.index);
+        if (gui->valid()) {
+            m_gui = std::move(gui);
+        }
+        m_timeline.line(0, "host",
+                        "opened " + module.name + " at " + shortNumber(m_rate) + " Hz, blocks of " +
+                            std::to_string(config.block_size) +
+                            (m_gui ? ", with its GUI side" : ", audio side only"));
+        flush();
+    }
+
+    void execute(const ScriptStep& step) {
+        switch (step.kind) {
+        case ScriptStep::Kind::kInit:
+            init(step);
+            break;
+        case ScriptStep::Kind::kHostState:
+            requireGui(step);
+            m_gui->setHostState(step.number);
+            script("host-state " + std::to_string(step.number));
+            break;
+        case ScriptStep::Kind::kPreset:
+            preset(step);
+            break;
+        case ScriptStep::Kind::kSet:
+            set(step);
+            break;
+        case ScriptStep::Kind::kAt:
+            if (step.number < pxhost::HostClock::now()) {
+                throw lineError(step, "at " + std::to_string(step.number) +
+                                          " lies before the current time, " +
+                                          std::to_string(pxhost::HostClock::now()) + " ms");
+            }
+            advanceTo(step.number);
+            break;
+        case ScriptStep::Kind::kIdle:
+            idle(step);
+            break;
+        case ScriptStep::Kind::kShow:
+            show();
+            break;
+        }
+        flush();
+    }
+
+    void finish() {
+        script("end");
+        if (m_gui) {
+            m_gui->close();
+        }
+        m_audio.close();
+        flush();
+    }
+
+private:
+    static CliError lineError(const ScriptStep& step, const std::string& message) {
+        return CliError("script line " + std::to_string(step.line) + ": " + message);
+    }
+
+    void script(const std::string& text) { m_timeline.line(pxhost::HostClock::now(), ">", text); }
+
+    void flush() {
+        if (m_gui) {
+            m_timeline.guiCalls(m_gui->log());
+        }
+        m_timeline.audioCalls(m_audio.log(), m_audio.sleeping());
+    }
+
+    void requireGui(const ScriptStep& step) const {
+        if (!m_gui) {
+            throw lineError(step, "the module has no GUI side");
+        }
+    }
+
+    void requireInitialised(const ScriptStep& step, const PinInfo& pin) const {
+        requireGui(step);
+        if (!m_initialised) {
+            throw lineError(step, describePin(pin) +
+                                      " is kept by the GUI side, which is not initialised yet; "
+                                      "put init first (or preset the pin)");
+        }
+    }
+
+    void init(const ScriptStep& step) {
+        requireGui(step);
+        if (m_initialised) {
+            throw lineError(step, "the GUI side is initialised once only");
+        }
+        m_initialised = true;
+        script(step.restore ? "init restore" : "init");
+        m_gui->initialise(step.restore);
+    }
+
+    static std::string valueText(const PinInfo& pin, const std::string& value) {
+        return pin.datatype == DT_TEXT ? "\"" + escaped(value) + "\"" : value;
+    }
+
+    void preset(const ScriptStep& step) {
+        const PinInfo& pin = pinOf(step);
+        if (!pin.onGuiSide()) {
+            throw lineError(step, describePin(pin) +
+                                      " is not kept by the GUI side; audio-side pins take "
+                                      "their values with set");
+        }
+        requireGui(step);
+        script("preset " + describePin(pin) + " = " + valueText(pin, step.value));
+        if (pin.datatype == DT_TEXT) {
+            m_gui->presetText(pin.index, step.value);
+        } else {
+            m_gui->presetInt(pin.index, parse(step, pin));
+        }
+    }
+
+    void set(const ScriptStep& step) {
+        const PinInfo& pin = pinOf(step);
+        const bool audio_side = !pin.guiOnly();
+        if (audio_side && pin.direction != DR_IN && !pin.onGuiSide()) {
+            throw lineError(step,
+                            describePin(pin) + " is an audio-side output; the module sets it");
+        }
+        if (pin.onGuiSide()) {
+            requireInitialised(step, pin);
+        }
+        script("set " + describePin(pin) + " = " + valueText(pin, step.value));
+        if (pin.onGuiSide()) {
+            if (pin.datatype == DT_TEXT) {
+                m_gui->setText(pin.index, step.value);
+            } else {
+                m_gui->setInt(pin.index, parse(step, pin));
+            }
+        }
+        if (audio_side && pin.datatype != DT_TEXT) {
+            const int32_t bits = parse(step, pin);
+            if (pin.isAudio()) {
+                std::fill_n(m_audio.buffer(pin.audio_pin), m_audio.blockSize(),
+                            std::bit_cast<float>(bits));
+            }
+            m_audio.setValueInt(pin.audio_pin, bits);
+            m_audio.run(0);  // delivers the change now
+        }
+    }
+
+    // Pins and values were checked before the run (checkPinsAndValues).
+    const PinInfo& pinOf(const ScriptStep& step) const { return findPin(m_pins, step.pin); }
+    static int32_t parse(const ScriptStep& step, const PinInfo& pin) {
+        return parsePinValue(pin, step.value);
+    }
+
+    void advanceTo(int32_t ms) {
+        pxhost::HostClock::set(ms);
+        const auto target =
+            static_cast<int64_t>(ms * static_cast<double>(m_rate) / kMillisPerSecond);
+        int64_t frames = target - static_cast<int64_t>(m_elapsed_samples);
+        while (frames > 0) {
+            const auto chunk = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+            m_audio.run(chunk);
+            m_elapsed_samples += static_cast<uint64_t>(chunk);
+            frames -= chunk;
+            flush();
+        }
+    }
+
+    void idle(const ScriptStep& step) {
+        script("idle " + std::to_string(step.number) + " every " + std::to_string(step.every));
+        const int32_t end = px::clock_add(pxhost::HostClock::now(), step.number);
+        while (pxhost::HostClock::now() < end) {
+            advanceTo(std::min(end, px::clock_add(pxhost::HostClock::now(), step.every)));
+            if (m_gui && m_initialised && m_gui->idleOn()) {
+                m_gui->idle();
+            }
+            flush();
+        }
+    }
+
+    void show() {
+        script("show");
+        for (const PinInfo& pin : m_pins) {
+            std::string value = "audio stream";
+            if (pin.onGuiSide() && m_gui) {
+                value = pin.datatype == DT_TEXT
+                            ? "\"" + escaped(m_gui->getText(pin.index)) + "\""
+                            : formatPinValue(pin.datatype, m_gui->getInt(pin.index));
+            } else if (!pin.guiOnly() && !pin.isAudio()) {
+                value = formatPinValue(pin.datatype, m_audio.memberValue(pin.audio_pin));
+            }
+            m_timeline.line(pxhost::HostClock::now(), "show", describePin(pin) + " = " + value);
+        }
+    }
+
+    const std::vector<PinInfo>& m_pins;
+    float m_rate;
+    pxhost::AudioInstance m_audio;
+    std::unique_ptr<pxhost::GuiInstance> m_gui;
+    Timeline m_timeline;
+    bool m_initialised = false;
+    uint64_t m_elapsed_samples = 0;
+};
+
+// Every pin and value the script names, checked before anything runs.
+void checkPinsAndValues(const std::vector<ScriptStep>& steps, const std::vector<PinInfo>& pins) {
+    for (const ScriptStep& step : steps) {
+        if (step.kind != ScriptStep::Kind::kSet && step.kind != ScriptStep::Kind::kPreset) {
+            continue;
+        }
+        try {
+            const PinInfo& pin = findPin(pins, step.pin);
+            if (pin.datatype != DT_TEXT) {
+                parsePinValue(pin, step.value);
+            }
+        } catch (const CliError& error) {
+            throw CliError("script line " + std::to_string(step.line) + ": " + error.what());
+        }
+    }
+}
+
+}  // namespace
+
+const CommandUsage kRunUsage{"run", "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N]",
+                             "drive a module by a timed script, print a timeline"};
+
+int runCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, {{"script", true}, {"rate", true}, {"block", true}});
+    args.expectPositional(2, 2, kRunUsage.synopsis);
+    const auto script_path = args.value("script");
+    if (!script_path) {
+        throw UsageError("usage: " + std::string(kRunUsage.synopsis));
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(*script_path, error)) {
+        throw CliError("cannot read script " + *script_path + ": " + std::strerror(EISDIR));
+    }
+    std::ifstream script_file(*script_path);
+    if (!script_file) {
+        throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
+    }
+    const std::vector<ScriptStep> steps = parseScript(script_file);
+    if (script_file.bad()) {
+        throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
+    }
+    const auto plugin = loadPlugin(args.positional()[0]);
+    const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
+    const std::vector<PinInfo> pins = describePins(*plugin, module.index);
+    checkPinsAndValues(steps, pins);
+    pxhost::AudioConfig config;
+    config.sample_rate = static_cast<float>(args.real("rate", kDefaultRate, kMinRate, kMaxRate));
+    config.block_size = static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
+
+    ScriptRunner runner(*plugin, module, pins, config);
+    for (const ScriptStep& step : steps) {
+        runner.execute(step);
+    }
+    runner.finish();
+    return 0;
+}
+
+}  // namespace pxcli

@@ -1,0 +1,112 @@
+#include "commands/run_timeline.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "px_codes.h"
+#include "px_rules.h"
+#include "text/text_format.h"
+
+namespace pxcli {
+namespace {
+
+constexpr int kTimeWidth = 10;
+constexpr int kSourceWidth = 6;
+constexpr double kMillisPerSecond = 1000.0;
+
+}  // namespace
+
+Timeline::Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate)
+    : m_out(out), m_pins(pins), m_sample_rate(sample_rate) {}
+
+void Timeline::print(const std::string& time, const std::string& source, const std::string& text) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%*s ms  %-*s ", kTimeWidth, time.c_str(), kSourceWidth,
+                  source.c_str());
+    m_out << head << text << '\n';
+}
+
+void Timeline::line(int32_t ms, const std::string& source, const std::string& text) {
+    print(std::to_string(ms), source, text);
+}
+
+std::string Timeline::pinText(int32_t index) const {
+    const bool known = index >= 0 && static_cast<size_t>(index) < m_pins.size();
+    return "pin " + std::to_string(index) + " \"" +
+           (known ? m_pins[static_cast<size_t>(index)].name : std::string("?")) + "\"";
+}
+
+int32_t Timeline::guiDataType(int32_t index) const {
+    const bool known = index >= 0 && static_cast<size_t>(index) < m_pins.size();
+    return known ? m_pins[static_cast<size_t>(index)].datatype : DT_INT;
+}
+
+const PinInfo* Timeline::audioPin(int32_t audio_pin) const {
+    for (const PinInfo& pin : m_pins) {
+        if (pin.audio_pin == audio_pin) {
+            return &pin;
+        }
+    }
+    return nullptr;
+}
+
+void Timeline::guiCalls(const std::vector<pxhost::GuiCall>& log) {
+    for (; m_gui_seen < log.size(); ++m_gui_seen) {
+        const pxhost::GuiCall& call = log[m_gui_seen];
+        switch (call.opcode) {
+        case GUIHOST_SET_PIN_VALUE: {
+            const int32_t datatype = guiDataType(call.index);
+            const int32_t bits =
+                datatype == DT_FLOAT ? std::bit_cast<int32_t>(call.opt) : call.value;
+            line(call.clock, "gui", pinText(call.index) + " = " + formatPinValue(datatype, bits));
+            break;
+        }
+        case GUIHOST_SET_PIN_TEXT:
+            line(call.clock, "gui", pinText(call.index) + " = \"" + escaped(call.text) + "\"");
+            break;
+        case GUIHOST_SET_IDLE:
+            if ((call.index == kIdleOn) != m_idle_on) {
+                m_idle_on = call.index == kIdleOn;
+                line(call.clock, "gui", m_idle_on ? "idle on" : "idle off");
+            }
+            break;
+        case GUIHOST_ADD_PLUG:
+            line(call.clock, "gui", "adds a plug of type " + dataTypeName(call.index));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Timeline::audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep) {
+    for (; m_audio_seen < log.size(); ++m_audio_seen) {
+        const pxhost::HostCall& call = log[m_audio_seen];
+        const auto at = [this](uint32_t clock) {
+            return shortNumber(clock * kMillisPerSecond / m_sample_rate);
+        };
+        if (call.code == HOST_SET_PIN_STATUS) {
+            const PinInfo* pin = audioPin(call.index);
+            const auto stamp = static_cast<uint32_t>(call.ptr);
+            std::string text =
+                pin != nullptr ? pinText(pin->index) : "audio pin " + std::to_string(call.index);
+            if (pin != nullptr && pin->bound && !pin->isAudio()) {
+                text += " = " + formatPinValue(pin->datatype, call.member_bits);
+            }
+            print(at(stamp), "audio",
+                  text + " (" + stateName(call.value) + ", sample " + std::to_string(stamp) + ")");
+        } else if (call.code == HOST_SLEEP && !m_sleep_shown) {
+            m_sleep_shown = true;
+            print(at(call.clock), "audio", "sleeps");
+        } else if (call.code == HOST_MIDI_OUT) {
+            print(at(static_cast<uint32_t>(call.ptr)), "audio",
+                  "MIDI " + std::to_string(call.value) + " from audio pin " +
+                      std::to_string(call.index));
+        }
+    }
+    if (!asleep) {
+        m_sleep_shown = false;
+    }
+}
+
+}  // namespace pxcli

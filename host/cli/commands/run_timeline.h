@@ -1,0 +1,42 @@
+// The timeline pxhost run prints: the script's own actions and every pin change the
+// module makes, on either side, with the time it happened.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "audio_instance.h"
+#include "gui_instance.h"
+#include "plugins/pin_info.h"
+
+namespace pxcli {
+
+class Timeline {
+public:
+    Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate);
+
+    // A line of the timeline at `ms` on the host clock, from `source`.
+    void line(int32_t ms, const std::string& source, const std::string& text);
+    // The GUI side's pin writes and idle switches not printed yet.
+    void guiCalls(const std::vector<pxhost::GuiCall>& log);
+    // The audio side's state reports and first sleep since it last woke, not printed yet.
+    void audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep);
+
+private:
+    void print(const std::string& time, const std::string& source, const std::string& text);
+    std::string pinText(int32_t index) const;
+    int32_t guiDataType(int32_t index) const;
+    const PinInfo* audioPin(int32_t audio_pin) const;
+
+    std::ostream& m_out;
+    const std::vector<PinInfo>& m_pins;
+    float m_sample_rate;
+    size_t m_gui_seen = 0;
+    size_t m_audio_seen = 0;
+    bool m_idle_on = false;
+    bool m_sleep_shown = false;
+};
+
+}  // namespace pxcli

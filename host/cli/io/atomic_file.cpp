@@ -1,0 +1,125 @@
+#include "io/atomic_file.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cli_error.h"
+
+namespace pxcli {
+namespace {
+constexpr const char* kTemporarySuffix = ".pxhost-XXXXXX";
+// A new file's permissions before the umask, as any program's output file gets them
+// (the temporary file is made readable by its owner only).
+constexpr mode_t kNewFileMode = 0666;
+
+// Temporary files alive now, for the signal handler to remove: fixed storage, as a
+// handler may not allocate.
+constexpr size_t kMaxLiveFiles = 4;
+struct LiveFile {
+    std::atomic<bool> used{false};
+    char path[PATH_MAX];
+};
+std::array<LiveFile, kMaxLiveFiles> g_live;
+constexpr std::array<int, 3> kInterruptions{SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporariesAndDie(int signal_number) {
+    for (LiveFile& file : g_live) {
+        if (file.used.load()) {
+            unlink(file.path);
+        }
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void installHandlersOnce() {
+    static const bool installed = [] {
+        for (const int signal_number : kInterruptions) {
+            struct sigaction action {};
+            action.sa_handler = removeTemporariesAndDie;
+            sigemptyset(&action.sa_mask);
+            sigaction(signal_number, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+LiveFile* registerLive(const std::string& path) {
+    if (path.size() >= PATH_MAX) {
+        return nullptr;
+    }
+    for (LiveFile& file : g_live) {
+        if (!file.used.load()) {
+            std::memcpy(file.path, path.c_str(), path.size() + 1);
+            file.used.store(true);
+            return &file;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
+    installHandlersOnce();
+    std::vector<char> name(m_path.begin(), m_path.end());
+    name.insert(name.end(), kTemporarySuffix, kTemporarySuffix + std::strlen(kTemporarySuffix));
+    name.push_back('\0');
+    m_descriptor = mkstemp(name.data());
+    if (m_descriptor < 0) {
+        throw CliError("cannot write " + m_path + ": " + std::strerror(errno));
+    }
+    m_temporary = name.data();
+    m_live = registerLive(m_temporary);
+}
+
+AtomicFile::~AtomicFile() {
+    if (m_descriptor >= 0) {
+        close(m_descriptor);
+    }
+    if (!m_committed) {
+        std::remove(m_temporary.c_str());
+    }
+    forget();
+}
+
+void AtomicFile::forget() {
+    if (m_live != nullptr) {
+        static_cast<LiveFile*>(m_live)->used.store(false);
+        m_live = nullptr;
+    }
+}
+
+int AtomicFile::takeDescriptor() {
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    return descriptor;
+}
+
+void AtomicFile::commit() {
+    if (m_descriptor >= 0) {
+        close(m_descriptor);
+        m_descriptor = -1;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(m_temporary.c_str(), kNewFileMode & ~mask);
+    if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        throw CliError("cannot write " + m_path + ": " + std::strerror(errno));
+    }
+    m_committed = true;
+    forget();
+}
+
+}  // namespace pxcli

@@ -1,0 +1,182 @@
+#include "io/child_process.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "cli_error.h"
+
+namespace pxcli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Each item travels as "<length>:<bytes>"; the end marker cannot start an item, so a
+// report that lacks it was cut short.
+constexpr char kEndMarker = '.';
+constexpr char kLengthEnd = ':';
+// The child's status when `work` let an exception out.
+constexpr int kWorkThrew = 125;
+constexpr auto kExitPoll = std::chrono::milliseconds(5);
+
+bool writeAll(int descriptor, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(descriptor, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The items in `text`; answers whether the end marker closed them.
+bool parseItems(const std::string& text, std::vector<std::string>* items) {
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == kEndMarker) {
+            return true;
+        }
+        const size_t colon = text.find(kLengthEnd, at);
+        if (colon == std::string::npos) {
+            return false;
+        }
+        size_t length = 0;
+        const auto [end, error] = std::from_chars(text.data() + at, text.data() + colon, length);
+        if (error != std::errc() || end != text.data() + colon ||
+            text.size() - colon - 1 < length) {
+            return false;
+        }
+        items->push_back(text.substr(colon + 1, length));
+        at = colon + 1 + length;
+    }
+    return false;
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Reads until the child closes its end or the deadline passes; answers false on the latter.
+bool readUntil(int descriptor, Clock::time_point deadline, std::string* text) {
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{descriptor, POLLIN, 0};
+        const int polled = poll(&ready, 1, millisecondsUntil(deadline));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            return false;
+        }
+        const ssize_t n = read(descriptor, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return true;
+        }
+        text->append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Waits for the child to end by the deadline; answers false when it is still running.
+bool waitUntil(pid_t child, Clock::time_point deadline, int* status) {
+    for (;;) {
+        const pid_t ended = waitpid(child, status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kExitPoll);
+    }
+}
+
+[[noreturn]] void runChild(const std::function<void(ChildChannel&)>& work, int descriptor) {
+    ChildChannel channel(descriptor);
+    try {
+        work(channel);
+    } catch (...) {
+        _exit(kWorkThrew);
+    }
+    writeAll(descriptor, &kEndMarker, 1);
+    // Straight out: no exit handlers, no destructors of the parent's objects.
+    _exit(0);
+}
+
+}  // namespace
+
+void ChildChannel::send(const std::string& item) {
+    const std::string header = std::to_string(item.size()) + kLengthEnd;
+    if (writeAll(m_descriptor, header.data(), header.size())) {
+        writeAll(m_descriptor, item.data(), item.size());
+    }
+}
+
+ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeout_seconds) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        throw CliError(std::string("cannot make a pipe for a child process: ") +
+                       std::strerror(errno));
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        throw CliError(std::string("cannot start a child process: ") + std::strerror(errno));
+    }
+    if (child == 0) {
+        close(channel[0]);
+        runChild(work, channel[1]);
+    }
+    close(channel[1]);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout_seconds);
+    std::string text;
+    int status = 0;
+    const bool in_time =
+        readUntil(channel[0], deadline, &text) && waitUntil(child, deadline, &status);
+    close(channel[0]);
+    ChildReport report;
+    if (!in_time) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    if (parseItems(text, &report.items)) {
+        return report;
+    }
+    if (!in_time) {
+        report.ending = ChildReport::Ending::kTimedOut;
+        report.reason = "did not finish within " + std::to_string(timeout_seconds) + " s; stopped";
+    } else if (WIFSIGNALED(status)) {
+        report.ending = ChildReport::Ending::kCrashed;
+        report.reason = std::string("died of ") + strsignal(WTERMSIG(status)) + " (signal " +
+                        std::to_string(WTERMSIG(status)) + ")";
+    } else {
+        report.ending = ChildReport::Ending::kCrashed;
+        report.reason =
+            "ended with status " + std::to_string(WEXITSTATUS(status)) + " before reporting";
+    }
+    return report;
+}
+
+}  // namespace pxcli

@@ -1,0 +1,113 @@
+#include "plugins/plugin_lookup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "cli_error.h"
+#include "text/suggestion.h"
+#include "text/text_format.h"
+
+namespace pxcli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPathVariable = "PX_PLUGIN_PATH";
+constexpr char kPathSeparator = ':';
+constexpr const char* kPluginSuffix = ".so";
+// The build puts pxhost in bin/ and the plug-ins in plugins/ beside it.
+constexpr const char* kBuildPluginFolder = "../plugins";
+constexpr const char* kOwnProgram = "/proc/self/exe";
+
+std::vector<fs::path> pluginFolders() {
+    std::vector<fs::path> folders;
+    if (const char* path = std::getenv(kPathVariable); path != nullptr && *path != '\0') {
+        std::istringstream list(path);
+        std::string folder;
+        while (std::getline(list, folder, kPathSeparator)) {
+            if (!folder.empty()) {
+                folders.emplace_back(folder);
+            }
+        }
+        return folders;
+    }
+    std::error_code error;
+    const fs::path program = fs::read_symlink(kOwnProgram, error);
+    if (!error) {
+        folders.push_back((program.parent_path() / kBuildPluginFolder).lexically_normal());
+    }
+    return folders;
+}
+
+// A name without a folder ("utilkit", "utilkit.so") looked up in the plug-in folders.
+std::optional<std::string> findByBareName(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    for (const fs::path& folder : pluginFolders()) {
+        for (const std::string& file : {name, name + kPluginSuffix}) {
+            std::error_code error;
+            if (fs::is_regular_file(folder / file, error)) {
+                return (folder / file).string();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& name) {
+    std::error_code error_code;
+    std::string path = name;
+    if (!fs::is_regular_file(path, error_code)) {
+        const auto found = findByBareName(name);
+        if (!found) {
+            throw CliError(name + ": no such plug-in file" +
+                           (name.find('/') == std::string::npos
+                                ? std::string(" here or in the folders of ") + kPathVariable
+                                : std::string()));
+        }
+        path = *found;
+    }
+    // A bare file name would make the loader search the library path instead.
+    const std::string loadable = path.find('/') == std::string::npos ? "./" + path : path;
+    std::string error;
+    auto plugin = pxhost::PluginLibrary::load(loadable, &error);
+    if (!plugin) {
+        throw CliError(name + " is not a plug-in: " + error);
+    }
+    return plugin;
+}
+
+pxhost::ModuleInfo findModule(const pxhost::PluginLibrary& plugin, const std::string& text) {
+    const std::vector<pxhost::ModuleInfo> modules = plugin.modules();
+    using Field = std::string pxhost::ModuleInfo::*;
+    for (const Field field : {&pxhost::ModuleInfo::name, &pxhost::ModuleInfo::id}) {
+        for (const pxhost::ModuleInfo& m : modules) {
+            if (m.*field == text) {
+                return m;
+            }
+        }
+    }
+    for (const pxhost::ModuleInfo& m : modules) {
+        if (std::to_string(m.index) == text) {
+            return m;
+        }
+    }
+    std::vector<std::string> listed;
+    std::vector<std::string> names;
+    for (const pxhost::ModuleInfo& m : modules) {
+        listed.push_back(std::to_string(m.index) + " " + m.name);
+        names.push_back(m.name);
+        names.push_back(m.id);
+    }
+    throw CliError(plugin.path() + " has no module \"" + text + "\"; its modules are: " +
+                   (listed.empty() ? std::string("none") : joined(listed, ", ")) +
+                   didYouMean(text, names));
+}
+
+}  // namespace pxcli
