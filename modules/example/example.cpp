@@ -9,12 +9,14 @@
 //   [audio]  the host's audio engine, one call at a time per module object
 //   [open]   after MOD_OPEN; [before open] before it
 
-// The framework: PXModule_base (the audio side's base class), the records and codes, and
-// PX_MODULE_MAIN, which turns a registry table into the two exported entry points.
+// The framework: PXModule_base (the audio side's base class), the records and codes,
+// PX_MODULE_MAIN, which turns a registry table into the two exported entry points, and
+// the typed pin table (px_pin_table).
 #include <array>
 #include <cstdint>
 
 #include "PXModuleMain.h"
+#include "PXPinTable.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ enum Pin : int32_t {
     kInput = 0,   // audio in
     kGain = 1,    // a value: the factor
     kOutput = 2,  // audio out
+    kPinCount = 3,
 };
 
 // ---- The module ----------------------------------------------------------------------
@@ -43,42 +46,28 @@ public:
     static constexpr const char* kAbout = "Worked example: Output = Input x Gain";
 
     // [before open] Describes pin `index` into a record the host (or the base class)
-    // has cleared. Write only the fields the pin needs and answer true; answer false,
-    // touching nothing, for every index that is not a pin (negative ones included).
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override {
-        switch (index) {
-        case kInput:
-            properties->name = "Input";
-            properties->direction = DR_IN;
-            properties->datatype = DT_FSAMPLE;
-            properties->default_text = "0";
+    // has cleared, and answers true; answers false, touching nothing, for every index
+    // that is not a pin (negative ones included). The table says, pin by pin in the
+    // order of the enum above, what the host sees (name, direction, data type, then
+    // flags, default text and choices where given) and which member the pin binds.
+    // The member's type must match the data type (a DT_FLOAT pin binds a float): a
+    // mismatch does not compile.
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override {
+        static constexpr auto kPins = px_pin_table(
             // The host writes the address of this pin's sample buffer into m_input
             // before each processing call.
-            properties->variable_ptr = &m_input;
-            return true;
-        case kGain:
-            properties->name = "Gain";
-            properties->direction = DR_IN;
-            properties->datatype = DT_FLOAT;
-            properties->default_text = "1";
+            px_pin<DT_FSAMPLE, &DSP_ex_Gain::m_input>({"Input", DR_IN, kPxNoFlags, "0"}),
             // The host writes the pin's current value into m_gain, and tells the
             // module of a change with a stream state event on this pin (ST_ONE_OFF).
-            properties->variable_ptr = &m_gain;
-            return true;
-        case kOutput:
-            properties->name = "Output";
-            properties->direction = DR_OUT;
-            properties->datatype = DT_FSAMPLE;
-            properties->variable_ptr = &m_output;
-            return true;
-        default:
-            return false;
-        }
+            px_pin<DT_FLOAT, &DSP_ex_Gain::m_gain>({"Gain", DR_IN, kPxNoFlags, "1"}),
+            px_pin<DT_FSAMPLE, &DSP_ex_Gain::m_output>({"Output", DR_OUT}));
+        static_assert(kPins.size() == kPinCount);
+        return px_describe_pin(kPins, *this, index, properties);
     }
 
     // [audio] MOD_OPEN. The base open asks the host how many pins there are and binds
     // one PXPin per pin; then the module runs at full rate until it learns otherwise.
-    void open() override {
+    void open() noexcept override {
         PXModule_base::open();
         setSubProcess<&DSP_ex_Gain::process_run>();
     }
@@ -87,7 +76,7 @@ public:
     // The output streams while the input does; otherwise the product is constant:
     // report it as changed once, fill one more block with it, then sleep until the
     // next state change wakes the module.
-    void OnPlugStateChange(PXPin*) override {
+    void OnPlugStateChange(PXPin*) noexcept override {
         const bool input_runs = getPin(kInput)->getStatus() == ST_RUN;
         // Report the output's state first, then switch routines: the host must not
         // run the new routine under the old state.
@@ -123,7 +112,7 @@ private:
         process_countdown_step(m_countdown, count);
     }
 
-    // ---- Members the host writes (bound by getPinProperties) ---------------------------
+    // ---- Members the host writes (bound by the pin table) ---------------------------
     float* m_input = nullptr;
     float m_gain = 0.0f;
     float* m_output = nullptr;

@@ -13,33 +13,30 @@
 #include <cstdint>
 
 #include "PXModule_base.h"
+#include "PXPinTable.h"
 
 template <typename Traits>
 class MatrixModule : public PXModule_base {
 public:
     using PXModule_base::PXModule_base;
 
-    void open() override {
+    void open() noexcept override {
         PXModule_base::open();
         setSubProcess<&MatrixModule::sub_process>();
     }
 
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override {
-        if (index < 0 || index >= kPinCount || properties == nullptr) {
-            return false;
-        }
-        const bool input = index < kInputCount;
-        properties->name = Traits::kPinNames[index];
-        properties->variable_ptr = bufferMember(index);
-        properties->direction = input ? DR_IN : DR_OUT;
-        properties->datatype = DT_FSAMPLE;
-        if (input) {
-            properties->default_text = kInputDefault;
-        }
-        return true;
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override {
+        static constexpr auto kPins = px_pin_table(
+            px_pin<DT_FSAMPLE, &MatrixModule::m_input1>(
+                {Traits::kPinNames[0], DR_IN, kPxNoFlags, kInputDefault}),
+            px_pin<DT_FSAMPLE, &MatrixModule::m_input2>(
+                {Traits::kPinNames[1], DR_IN, kPxNoFlags, kInputDefault}),
+            px_pin<DT_FSAMPLE, &MatrixModule::m_output1>({Traits::kPinNames[2], DR_OUT}),
+            px_pin<DT_FSAMPLE, &MatrixModule::m_output2>({Traits::kPinNames[3], DR_OUT}));
+        return px_describe_pin(kPins, *this, index, properties);
     }
 
-    void OnPlugStateChange(PXPin*) override {
+    void OnPlugStateChange(PXPin*) noexcept override {
         const state_type a = getPin(0)->getStatus();
         const state_type b = getPin(1)->getStatus();
         state_type state = a > b ? a : b;
@@ -76,14 +73,7 @@ public:
     }
 
 private:
-    static constexpr int32_t kPinCount = 4;
-    static constexpr int32_t kInputCount = 2;
     static constexpr const char* kInputDefault = "0";
-
-    void* bufferMember(int32_t index) {
-        const std::array<float**, kPinCount> members{&m_input1, &m_input2, &m_output1, &m_output2};
-        return members[static_cast<size_t>(index)];
-    }
 
     float* m_input1 = nullptr;
     float* m_input2 = nullptr;

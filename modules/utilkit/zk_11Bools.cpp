@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "PXGUI_Pin.h"
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 
 namespace {
 
@@ -17,21 +17,21 @@ using namespace zk_eleven_bools;
 constexpr int32_t kBoolFlags = kZkPanelPin | IO_HOST_FLAG_4;
 constexpr const char* kBool = "Bool";
 
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"Animation Position", DR_OUT, DT_FLOAT, kZkPanelPin},  // 0
-    {"INDEX", DR_IN, DT_FLOAT, kZkPanelPin},                // 1
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 2
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 3
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 4
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 5
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 6
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 7
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 8
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 9
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 10
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 11
-    {kBool, DR_IN, DT_BOOL, kBoolFlags},                    // 12
-}};
+constexpr auto kPins =
+    px_pin_table(px_pin<DT_FLOAT>({"Animation Position", DR_OUT, kZkPanelPin}),  // 0
+                 px_pin<DT_FLOAT>({"INDEX", DR_IN, kZkPanelPin}),                // 1
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 2
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 3
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 4
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 5
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 6
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 7
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 8
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 9
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 10
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}),                    // 11
+                 px_pin<DT_BOOL>({kBool, DR_IN, kBoolFlags}));                   // 12
+static_assert(kPins.size() == kPinCount);
 
 // The host state above which the module acts (it acts only when the answer is > 2).
 constexpr intptr_t kLowestActiveHostState = 3;
@@ -66,21 +66,21 @@ int32_t stepOfPosition(float x) {
 
 // ---- Audio side -------------------------------------------------------------------
 
-bool DSP_zk_11Bools::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties);
+bool DSP_zk_11Bools::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------
 
-void GUI_zk_11Bools::Initialise(bool flag) {
+void GUI_zk_11Bools::Initialise(bool flag) noexcept {
     SetIdle(false);
     PXGUI_base::Initialise(flag);
     m_first_change_seen = 0;
 }
 
-bool GUI_zk_11Bools::OnIdle() { return true; }
+bool GUI_zk_11Bools::OnIdle() noexcept { return true; }
 
-void GUI_zk_11Bools::OnGuiPinValueChange(PxGuiPin* pin) {
+void GUI_zk_11Bools::OnGuiPinValueChange(PxGuiPin* pin) noexcept {
     // The first notification after Initialise is swallowed whole, without host calls.
     if (m_first_change_seen != 1) {
         m_first_change_seen = 1;

@@ -28,7 +28,7 @@ public:
 
     ~DSP_zk_11Bools() override = default;
 
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 };
 
 class GUI_zk_11Bools : public PXGUI_base {
@@ -36,9 +36,9 @@ public:
     using PXGUI_base::PXGUI_base;
     ~GUI_zk_11Bools() override = default;  // sends nothing to the host
 
-    void Initialise(bool flag) override;
-    bool OnIdle() override;  // answers true; never requested
-    void OnGuiPinValueChange(PxGuiPin* pin) override;
+    void Initialise(bool flag) noexcept override;
+    bool OnIdle() noexcept override;  // answers true; never requested
+    void OnGuiPinValueChange(PxGuiPin* pin) noexcept override;
 
 private:
     // 1 once the first notification after Initialise has been swallowed.

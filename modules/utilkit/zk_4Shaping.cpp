@@ -1,48 +1,32 @@
 #include "zk_4Shaping.h"
 
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 
 namespace {
 
 using namespace zk_4shaping;
 
-// ---- Pin table ------------------------------------------------------------------
-// No pin has flags or an enumeration list; every pin is bound to a member.
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"INPUT", DR_IN, DT_FSAMPLE, kZkNoFlags, "0"},  // 0
-    {"OUTPUT", DR_OUT, DT_FSAMPLE},                 // 1
-    {"X1", DR_IN, DT_FLOAT, kZkNoFlags, "-60"},     // 2
-    {"X2", DR_IN, DT_FLOAT, kZkNoFlags, "-45"},     // 3
-    {"X3", DR_IN, DT_FLOAT, kZkNoFlags, "-30"},     // 4
-    {"X4", DR_IN, DT_FLOAT, kZkNoFlags, "-15"},     // 5
-    {"X5", DR_IN, DT_FLOAT, kZkNoFlags, "0"},       // 6
-    {"Y1", DR_IN, DT_FLOAT, kZkNoFlags, "-60"},     // 7
-    {"Y2", DR_IN, DT_FLOAT, kZkNoFlags, "-45"},     // 8
-    {"Y3", DR_IN, DT_FLOAT, kZkNoFlags, "-30"},     // 9
-    {"Y4", DR_IN, DT_FLOAT, kZkNoFlags, "-15"},     // 10
-    {"Y5", DR_IN, DT_FLOAT, kZkNoFlags, "0"},       // 11
-}};
-
 }  // namespace
 
 // ---- Pins -------------------------------------------------------------------------
 
-void* DSP_zk_4Shaping::pinMember(int32_t index) {
-    if (index == kInput) {
-        return &m_input;
-    }
-    if (index == kOutput) {
-        return &m_output;
-    }
-    if (index < kY1) {
-        return &m_x[static_cast<size_t>(index - kX1)];
-    }
-    return &m_y[static_cast<size_t>(index - kY1)];
-}
-
-bool DSP_zk_4Shaping::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties,
-                           [this](int32_t pin) { return pinMember(pin); });
+bool DSP_zk_4Shaping::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    // No pin has flags or an enumeration list; every pin is bound to a member.
+    static constexpr auto kPins = px_pin_table(
+        px_pin<DT_FSAMPLE, &DSP_zk_4Shaping::m_input>({"INPUT", DR_IN, kPxNoFlags, "0"}),  // 0
+        px_pin<DT_FSAMPLE, &DSP_zk_4Shaping::m_output>({"OUTPUT", DR_OUT}),                // 1
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_x, 0>({"X1", DR_IN, kPxNoFlags, "-60"}),      // 2
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_x, 1>({"X2", DR_IN, kPxNoFlags, "-45"}),      // 3
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_x, 2>({"X3", DR_IN, kPxNoFlags, "-30"}),      // 4
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_x, 3>({"X4", DR_IN, kPxNoFlags, "-15"}),      // 5
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_x, 4>({"X5", DR_IN, kPxNoFlags, "0"}),        // 6
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_y, 0>({"Y1", DR_IN, kPxNoFlags, "-60"}),      // 7
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_y, 1>({"Y2", DR_IN, kPxNoFlags, "-45"}),      // 8
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_y, 2>({"Y3", DR_IN, kPxNoFlags, "-30"}),      // 9
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_y, 3>({"Y4", DR_IN, kPxNoFlags, "-15"}),      // 10
+        px_pin<DT_FLOAT, &DSP_zk_4Shaping::m_y, 4>({"Y5", DR_IN, kPxNoFlags, "0"}));       // 11
+    static_assert(kPins.size() == kPinCount);
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 // ---- Shaping ----------------------------------------------------------------------
@@ -67,14 +51,14 @@ void DSP_zk_4Shaping::process_countdown(int32_t start, int32_t count) {
     process_countdown_step(m_countdown, count);
 }
 
-void DSP_zk_4Shaping::open() {
+void DSP_zk_4Shaping::open() noexcept {
     updateSegments();
     setSubProcess<&DSP_zk_4Shaping::process_shape>();
     PXModule_base::open();
     getPin(kOutput)->TransmitStatusChange(SampleClock(), ST_RUN);
 }
 
-void DSP_zk_4Shaping::OnPlugStateChange(PXPin*) {
+void DSP_zk_4Shaping::OnPlugStateChange(PXPin*) noexcept {
     // Whichever input changed, INPUT decides: a constant INPUT (or a new point while it
     // is constant) fills one more block and then lets the module sleep.
     const state_type input_state = getPin(kInput)->getStatus();

@@ -32,15 +32,14 @@ public:
 
     ~DSP_zk_4Shaping() override = default;
 
-    void OnPlugStateChange(PXPin* pin) override;
-    void open() override;
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    void OnPlugStateChange(PXPin* pin) noexcept override;
+    void open() noexcept override;
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 
 private:
     static constexpr size_t kPoints = zk_4shaping::kPointCount;
     static constexpr size_t kSegments = zk_4shaping::kSegmentCount;
 
-    void* pinMember(int32_t index);
     void updateSegments();
     void process_shape(int32_t start, int32_t count);
     void process_countdown(int32_t start, int32_t count);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "PXGUI_Pin.h"
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 
 namespace {
 
@@ -16,31 +16,30 @@ using namespace zk_bool_label;
 
 constexpr const char* kBool = "Bool";
 
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"Description", DR_IN, DT_TEXT, kZkPanelPin},   // 0
-    {"Selection", DR_IN, DT_TEXT, kZkPanelPin},     // 1
-    {"Output", DR_IN, DT_TEXT, kZkPanelPin},        // 2
-    {"Output", DR_OUT, DT_TEXT, kZkPanelPin},       // 3
-    {"Clear", DR_OUT, DT_BOOL, kZkPanelPin},        // 4
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 5
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 6
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 7
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 8
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 9
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 10
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 11
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 12
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 13
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 14
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 15
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 16
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 17
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 18
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 19
-    {kBool, DR_OUT, DT_BOOL, kZkPanelPin},          // 20
-    {"Default Text", DR_IN, DT_TEXT, kZkPanelPin},  // 21
-    {"Time-Out", DR_IN, DT_INT, kZkPanelPin},       // 22
-}};
+constexpr auto kPins = px_pin_table(px_pin<DT_TEXT>({"Description", DR_IN, kZkPanelPin}),   // 0
+                                    px_pin<DT_TEXT>({"Selection", DR_IN, kZkPanelPin}),     // 1
+                                    px_pin<DT_TEXT>({"Output", DR_IN, kZkPanelPin}),        // 2
+                                    px_pin<DT_TEXT>({"Output", DR_OUT, kZkPanelPin}),       // 3
+                                    px_pin<DT_BOOL>({"Clear", DR_OUT, kZkPanelPin}),        // 4
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 5
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 6
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 7
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 8
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 9
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 10
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 11
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 12
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 13
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 14
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 15
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 16
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 17
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 18
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 19
+                                    px_pin<DT_BOOL>({kBool, DR_OUT, kZkPanelPin}),          // 20
+                                    px_pin<DT_TEXT>({"Default Text", DR_IN, kZkPanelPin}),  // 21
+                                    px_pin<DT_INT>({"Time-Out", DR_IN, kZkPanelPin}));      // 22
+static_assert(kPins.size() == kPinCount);
 
 // ---- Working limits ---------------------------------------------------------------
 // Description and Selection are taken into buffers of 1024 characters. A longer text
@@ -87,15 +86,15 @@ std::string cut(std::string text, size_t limit) {
 
 // ---- Audio side -------------------------------------------------------------------
 
-bool DSP_zk_BoolLabel::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties);
+bool DSP_zk_BoolLabel::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------
 
 GUI_zk_BoolLabel::~GUI_zk_BoolLabel() { SetIdle(false); }
 
-void GUI_zk_BoolLabel::Initialise(bool flag) {
+void GUI_zk_BoolLabel::Initialise(bool flag) noexcept {
     SetIdle(false);
     PXGUI_base::Initialise(flag);
     if (flag) {
@@ -117,7 +116,7 @@ void GUI_zk_BoolLabel::writeOutputs(const std::string& text) {
     getPin(kOutputOut)->setValueText(text);
 }
 
-void GUI_zk_BoolLabel::OnGuiPinValueChange(PxGuiPin* pin) {
+void GUI_zk_BoolLabel::OnGuiPinValueChange(PxGuiPin* pin) noexcept {
     // While either list is empty no pin change has any effect.
     const std::string description = cut(getPin(kDescription)->getValueText(), kListBufferChars);
     if (description.empty()) {
@@ -157,7 +156,7 @@ void GUI_zk_BoolLabel::OnGuiPinValueChange(PxGuiPin* pin) {
     SetIdle(true);
 }
 
-bool GUI_zk_BoolLabel::OnIdle() {
+bool GUI_zk_BoolLabel::OnIdle() noexcept {
     const int32_t time_out = getPin(kTimeOut)->getValueInt();
     if (time_out <= 0) {
         SetIdle(false);

@@ -37,7 +37,7 @@ public:
 
     ~DSP_zk_BoolLabel() override = default;
 
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 };
 
 class GUI_zk_BoolLabel : public PXGUI_base {
@@ -45,9 +45,9 @@ public:
     using PXGUI_base::PXGUI_base;
     ~GUI_zk_BoolLabel() override;  // switches idle off
 
-    void Initialise(bool flag) override;
-    bool OnIdle() override;  // answers true
-    void OnGuiPinValueChange(PxGuiPin* pin) override;
+    void Initialise(bool flag) noexcept override;
+    bool OnIdle() noexcept override;  // answers true
+    void OnGuiPinValueChange(PxGuiPin* pin) noexcept override;
 
 private:
     void writeOutputs(const std::string& text);

@@ -2,19 +2,11 @@
 
 #include <array>
 
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 
 namespace {
 
 using namespace zk_choke3;
-
-// ---- Pin table ------------------------------------------------------------------
-// No pin has flags or an enumeration list; every pin is bound to a member.
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"Float", DR_OUT, DT_FLOAT},                           // 0
-    {"On Period (S)", DR_IN, DT_FLOAT, kZkNoFlags, "5"},   // 1
-    {"Off Period (S)", DR_IN, DT_FLOAT, kZkNoFlags, "1"},  // 2
-}};
 
 constexpr float kOnLevel = 10.0f;
 constexpr float kOffLevel = 0.0f;
@@ -37,14 +29,16 @@ int32_t phaseSamples(float period, float sample_rate) {
 
 }  // namespace
 
-void* DSP_zk_Choke3::pinMember(int32_t index) {
-    const std::array<float*, kPinCount> members{&m_output, &m_on_period, &m_off_period};
-    return members[static_cast<size_t>(index)];
-}
-
-bool DSP_zk_Choke3::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties,
-                           [this](int32_t pin) { return pinMember(pin); });
+bool DSP_zk_Choke3::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    // No pin has flags or an enumeration list; every pin is bound to a member.
+    static constexpr auto kPins =
+        px_pin_table(px_pin<DT_FLOAT, &DSP_zk_Choke3::m_output>({"Float", DR_OUT}),  // 0
+                     px_pin<DT_FLOAT, &DSP_zk_Choke3::m_on_period>(
+                         {"On Period (S)", DR_IN, kPxNoFlags, "5"}),  // 1
+                     px_pin<DT_FLOAT, &DSP_zk_Choke3::m_off_period>(
+                         {"Off Period (S)", DR_IN, kPxNoFlags, "1"}));  // 2
+    static_assert(kPins.size() == kPinCount);
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 template <auto Next>
@@ -62,7 +56,7 @@ void DSP_zk_Choke3::on_phase() { beginPhase<&DSP_zk_Choke3::off_phase>(kOnLevel,
 
 void DSP_zk_Choke3::off_phase() { beginPhase<&DSP_zk_Choke3::on_phase>(kOffLevel, m_off_period); }
 
-void DSP_zk_Choke3::open() {
+void DSP_zk_Choke3::open() noexcept {
     setSubProcess<&PXModule_base::process_sleep>();
     PXModule_base::open();
     on_phase();

@@ -25,11 +25,10 @@ public:
 
     ~DSP_zk_Choke3() override = default;
 
-    void open() override;  // [audio] process_sleep, the base open, then the on phase
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    void open() noexcept override;  // [audio] process_sleep, the base open, then the on phase
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 
 private:
-    void* pinMember(int32_t index);
     // Sets the output for a phase of `period` seconds and schedules `Next` at its end.
     template <auto Next>
     void beginPhase(float level, float period);

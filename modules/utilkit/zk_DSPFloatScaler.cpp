@@ -4,20 +4,11 @@
 #include <bit>
 #include <cmath>
 
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 
 namespace {
 
 using namespace zk_float_scaler;
-
-// ---- Pin table ------------------------------------------------------------------
-// No pin has flags or an enumeration list; every pin is bound to a member.
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"INPUT", DR_IN, DT_FLOAT, kZkNoFlags, "0"},     // 0
-    {"MULTIPLY", DR_IN, DT_FLOAT, kZkNoFlags, "1"},  // 1
-    {"ADD", DR_IN, DT_FLOAT, kZkNoFlags, "0"},       // 2
-    {"OUTPUT", DR_OUT, DT_FLOAT},                    // 3
-}};
 
 // multiply x input + add, rounded to float once. The product of two floats is exact in
 // double; the sum rounded to double and then to float could round twice (a sum just past a
@@ -45,22 +36,24 @@ float scaledOnce(float input, float multiply, float add) {
 
 }  // namespace
 
-void* DSP_zk_DSPFloatScaler::pinMember(int32_t index) {
-    const std::array<float*, kPinCount> members{&m_input, &m_multiply, &m_add, &m_output};
-    return members[static_cast<size_t>(index)];
+bool DSP_zk_DSPFloatScaler::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    // No pin has flags or an enumeration list; every pin is bound to a member.
+    static constexpr auto kPins = px_pin_table(
+        px_pin<DT_FLOAT, &DSP_zk_DSPFloatScaler::m_input>({"INPUT", DR_IN, kPxNoFlags, "0"}),  // 0
+        px_pin<DT_FLOAT, &DSP_zk_DSPFloatScaler::m_multiply>(
+            {"MULTIPLY", DR_IN, kPxNoFlags, "1"}),                                         // 1
+        px_pin<DT_FLOAT, &DSP_zk_DSPFloatScaler::m_add>({"ADD", DR_IN, kPxNoFlags, "0"}),  // 2
+        px_pin<DT_FLOAT, &DSP_zk_DSPFloatScaler::m_output>({"OUTPUT", DR_OUT}));           // 3
+    static_assert(kPins.size() == kPinCount);
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
-bool DSP_zk_DSPFloatScaler::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties,
-                           [this](int32_t pin) { return pinMember(pin); });
-}
-
-void DSP_zk_DSPFloatScaler::open() {
+void DSP_zk_DSPFloatScaler::open() noexcept {
     setSubProcess<&DSP_zk_DSPFloatScaler::process_countdown>();
     PXModule_base::open();
 }
 
-void DSP_zk_DSPFloatScaler::OnPlugStateChange(PXPin*) {
+void DSP_zk_DSPFloatScaler::OnPlugStateChange(PXPin*) noexcept {
     m_output = scaledOnce(m_input, m_multiply, m_add);
     getPin(kOutput)->TransmitStatusChange(SampleClock(), ST_ONE_OFF);
     // Awake for one block after the change, then asleep until the next one.

@@ -26,12 +26,11 @@ public:
 
     ~DSP_zk_DSPFloatScaler() override = default;
 
-    void OnPlugStateChange(PXPin* pin) override;
-    void open() override;  // [audio] process_countdown, then the base open
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    void OnPlugStateChange(PXPin* pin) noexcept override;
+    void open() noexcept override;  // [audio] process_countdown, then the base open
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 
 private:
-    void* pinMember(int32_t index);
     void process_countdown(int32_t start, int32_t count);
 
     float m_input = 0.0f;

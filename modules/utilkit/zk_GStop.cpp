@@ -3,7 +3,7 @@
 #include <array>
 
 #include "PXGUI_Pin.h"
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 #include "px_clock.h"
 
 namespace {
@@ -14,12 +14,12 @@ using namespace zk_gstop;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound, without
 // default text or enumeration list.
 
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"Animation Position", DR_IN, DT_FLOAT, kZkPanelPin},  // 0
-    {"Bool", DR_OUT, DT_BOOL, kZkPanelPin},                // 1
-    {"Stop (s)", DR_IN, DT_INT, kZkPanelPin},              // 2
-    {"Count", DR_IN, DT_INT, kZkPanelPin},                 // 3
-}};
+constexpr auto kPins =
+    px_pin_table(px_pin<DT_FLOAT>({"Animation Position", DR_IN, kZkPanelPin}),  // 0
+                 px_pin<DT_BOOL>({"Bool", DR_OUT, kZkPanelPin}),                // 1
+                 px_pin<DT_INT>({"Stop (s)", DR_IN, kZkPanelPin}),              // 2
+                 px_pin<DT_INT>({"Count", DR_IN, kZkPanelPin}));                // 3
+static_assert(kPins.size() == kPinCount);
 
 constexpr int32_t kMillisPerSecond = 1000;
 constexpr float kPositionCounting = 0.0f;
@@ -31,15 +31,15 @@ constexpr int32_t kExpired = 1;
 
 // ---- Audio side -------------------------------------------------------------------
 
-bool DSP_zk_GStop::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties);
+bool DSP_zk_GStop::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------
 
 GUI_zk_GStop::~GUI_zk_GStop() { SetIdle(false); }
 
-void GUI_zk_GStop::Initialise(bool flag) {
+void GUI_zk_GStop::Initialise(bool flag) noexcept {
     restart();
     PXGUI_base::Initialise(flag);
 }
@@ -60,7 +60,7 @@ void GUI_zk_GStop::restart() {
     SetIdle(true);
 }
 
-bool GUI_zk_GStop::OnIdle() {
+bool GUI_zk_GStop::OnIdle() noexcept {
     // The time left is a wrapped difference, so a deadline past the clock's wrap-around
     // is still the full time-out away.
     const int32_t left = px::clock_sub(m_deadline, px::px_clock());
@@ -73,7 +73,7 @@ bool GUI_zk_GStop::OnIdle() {
     return true;
 }
 
-void GUI_zk_GStop::OnGuiPinValueChange(PxGuiPin* pin) {
+void GUI_zk_GStop::OnGuiPinValueChange(PxGuiPin* pin) noexcept {
     switch (pin->getIndex()) {
     case kPosition:
         // The host also notifies the module's own writes, from inside them.

@@ -29,7 +29,7 @@ public:
 
     ~DSP_zk_GStop() override = default;
 
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 };
 
 class GUI_zk_GStop : public PXGUI_base {
@@ -37,9 +37,9 @@ public:
     using PXGUI_base::PXGUI_base;
     ~GUI_zk_GStop() override;  // switches idle off
 
-    void Initialise(bool flag) override;  // restarts, whatever the flag
-    bool OnIdle() override;               // always true
-    void OnGuiPinValueChange(PxGuiPin* pin) override;
+    void Initialise(bool flag) noexcept override;  // restarts, whatever the flag
+    bool OnIdle() noexcept override;               // always true
+    void OnGuiPinValueChange(PxGuiPin* pin) noexcept override;
 
 private:
     void restart();

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "PXGUI_Pin.h"
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 #include "px_clock.h"
 
 namespace {
@@ -16,12 +16,12 @@ using namespace zk_peak_hold;
 
 constexpr const char* kAnimationPosition = "Animation Position";
 
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {kAnimationPosition, DR_OUT, DT_FLOAT, kZkPanelPin},  // 0
-    {kAnimationPosition, DR_IN, DT_FLOAT, kZkPanelPin},   // 1
-    {"Fall", DR_IN, DT_FLOAT, kZkPanelPin},               // 2
-    {"Count (MS)", DR_IN, DT_INT, kZkPanelPin},           // 3
-}};
+constexpr auto kPins =
+    px_pin_table(px_pin<DT_FLOAT>({kAnimationPosition, DR_OUT, kZkPanelPin}),  // 0
+                 px_pin<DT_FLOAT>({kAnimationPosition, DR_IN, kZkPanelPin}),   // 1
+                 px_pin<DT_FLOAT>({"Fall", DR_IN, kZkPanelPin}),               // 2
+                 px_pin<DT_INT>({"Count (MS)", DR_IN, kZkPanelPin}));          // 3
+static_assert(kPins.size() == kPinCount);
 
 // The first nine notifications after construction or Initialise(false) are ignored.
 constexpr int32_t kIgnoredNotifications = 9;
@@ -33,15 +33,15 @@ constexpr float kFloor = 0.001f;
 
 // ---- Audio side -------------------------------------------------------------------
 
-bool DSP_zk_PeakHold::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties);
+bool DSP_zk_PeakHold::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------
 
 GUI_zk_PeakHold::~GUI_zk_PeakHold() { SetIdle(false); }
 
-void GUI_zk_PeakHold::Initialise(bool flag) {
+void GUI_zk_PeakHold::Initialise(bool flag) noexcept {
     SetIdle(false);
     PXGUI_base::Initialise(flag);
     if (flag) {
@@ -54,7 +54,7 @@ void GUI_zk_PeakHold::Initialise(bool flag) {
     getPin(kHeld)->setValueFloat(0.0f);
 }
 
-void GUI_zk_PeakHold::OnGuiPinValueChange(PxGuiPin* pin) {
+void GUI_zk_PeakHold::OnGuiPinValueChange(PxGuiPin* pin) noexcept {
     // Held at INT32_MAX instead of overflowing after 2^31 notifications.
     if (m_notify_count < INT32_MAX) {
         ++m_notify_count;
@@ -81,7 +81,7 @@ void GUI_zk_PeakHold::OnGuiPinValueChange(PxGuiPin* pin) {
     SetIdle(true);  // at or below the held value: wait out the hold, then fall
 }
 
-bool GUI_zk_PeakHold::OnIdle() {
+bool GUI_zk_PeakHold::OnIdle() noexcept {
     // Changes of the held value or the factor made elsewhere take effect at once;
     // m_hold_ms keeps the value of the last handled notification.
     m_held = getPin(kHeld)->getValueFloat();

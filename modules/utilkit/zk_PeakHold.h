@@ -28,7 +28,7 @@ public:
 
     ~DSP_zk_PeakHold() override = default;
 
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 };
 
 class GUI_zk_PeakHold : public PXGUI_base {
@@ -36,9 +36,9 @@ public:
     using PXGUI_base::PXGUI_base;
     ~GUI_zk_PeakHold() override;  // switches idle off
 
-    void Initialise(bool flag) override;
-    bool OnIdle() override;  // answers true
-    void OnGuiPinValueChange(PxGuiPin* pin) override;
+    void Initialise(bool flag) noexcept override;
+    bool OnIdle() noexcept override;  // answers true
+    void OnGuiPinValueChange(PxGuiPin* pin) noexcept override;
 
 private:
     float m_level = 0.0f;        // level read from pin 0, at most 1.0

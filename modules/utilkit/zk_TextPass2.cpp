@@ -4,7 +4,7 @@
 #include <string>
 
 #include "PXGUI_Pin.h"
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ using namespace zk_text_pass;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound and without
 // default text; only MODE has an enumeration list.
 
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"INPUT", DR_IN, DT_TEXT, kZkPanelPin},                                           // 0
-    {"OUTPUT", DR_OUT, DT_TEXT, kZkPanelPin},                                         // 1
-    {"MODE", DR_IN, DT_ENUM, kZkPanelPin, nullptr, "Left 2 Right=0,Right 2 Left=1"},  // 2
-    {"TIMEOUT", DR_IN, DT_INT, kZkPanelPin},                                          // 3
-    {"DEF TEXT", DR_IN, DT_TEXT, kZkPanelPin},                                        // 4
-}};
+constexpr auto kPins = px_pin_table(
+    px_pin<DT_TEXT>({"INPUT", DR_IN, kZkPanelPin}),                                           // 0
+    px_pin<DT_TEXT>({"OUTPUT", DR_OUT, kZkPanelPin}),                                         // 1
+    px_pin<DT_ENUM>({"MODE", DR_IN, kZkPanelPin, nullptr, "Left 2 Right=0,Right 2 Left=1"}),  // 2
+    px_pin<DT_INT>({"TIMEOUT", DR_IN, kZkPanelPin}),                                          // 3
+    px_pin<DT_TEXT>({"DEF TEXT", DR_IN, kZkPanelPin}));                                       // 4
+static_assert(kPins.size() == kPinCount);
 
 // The default text is taken into a zero-filled 256-byte buffer at the time-out, so
 // it takes effect with at most 255 characters. A longer DEF TEXT is cut to its first
@@ -32,20 +32,20 @@ constexpr size_t kDefTextChars = kDefTextBufferChars - 1;
 
 // ---- Audio side -------------------------------------------------------------------
 
-bool DSP_zk_TextPass2::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties);
+bool DSP_zk_TextPass2::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------
 
 GUI_zk_TextPass2::~GUI_zk_TextPass2() { SetIdle(false); }
 
-void GUI_zk_TextPass2::Initialise(bool flag) {
+void GUI_zk_TextPass2::Initialise(bool flag) noexcept {
     SetIdle(false);
     PXGUI_base::Initialise(flag);
 }
 
-void GUI_zk_TextPass2::OnGuiPinValueChange(PxGuiPin* pin) {
+void GUI_zk_TextPass2::OnGuiPinValueChange(PxGuiPin* pin) noexcept {
     // The host may notify the module's own writes from inside them.
     if (m_busy == 1) {
         return;
@@ -86,7 +86,7 @@ void GUI_zk_TextPass2::OnGuiPinValueChange(PxGuiPin* pin) {
     m_busy = 0;
 }
 
-bool GUI_zk_TextPass2::OnIdle() {
+bool GUI_zk_TextPass2::OnIdle() noexcept {
     if (getPin(kTimeOut)->getValueInt() <= 0) {
         SetIdle(false);
         return true;

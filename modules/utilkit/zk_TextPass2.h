@@ -35,7 +35,7 @@ public:
 
     ~DSP_zk_TextPass2() override = default;
 
-    bool getPinProperties(int32_t index, PXPinProperties* properties) override;
+    bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override;
 };
 
 class GUI_zk_TextPass2 : public PXGUI_base {
@@ -43,9 +43,9 @@ public:
     using PXGUI_base::PXGUI_base;
     ~GUI_zk_TextPass2() override;  // switches idle off
 
-    void Initialise(bool flag) override;
-    bool OnIdle() override;  // answers true
-    void OnGuiPinValueChange(PxGuiPin* pin) override;
+    void Initialise(bool flag) noexcept override;
+    bool OnIdle() noexcept override;  // answers true
+    void OnGuiPinValueChange(PxGuiPin* pin) noexcept override;
 
 private:
     // 1 while the module writes one of its own text pins: notifications are ignored.

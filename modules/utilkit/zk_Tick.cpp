@@ -3,7 +3,7 @@
 #include <array>
 
 #include "PXGUI_Pin.h"
-#include "common/zk_pin_table.h"
+#include "common/zk_pins.h"
 #include "px_clock.h"
 
 namespace {
@@ -14,13 +14,13 @@ using namespace zk_tick;
 // Every pin is GUI-only (IO_UI_COMMUNICATION and nothing else), unbound and without
 // default text; only pin 3 has an enumeration list.
 
-constexpr std::array<ZkPinRow, kPinCount> kPins{{
-    {"Bool", DR_OUT, DT_BOOL, kZkPanelPin},                        // 0
-    {"Bool", DR_IN, DT_BOOL, kZkPanelPin},                         // 1
-    {"MS", DR_IN, DT_INT, kZkPanelPin},                            // 2
-    {"MODE", DR_IN, DT_ENUM, kZkPanelPin, nullptr, "OFF=0,ON=1"},  // 3
-    {"MODE", DR_OUT, DT_FLOAT, kZkPanelPin},                       // 4
-}};
+constexpr auto kPins =
+    px_pin_table(px_pin<DT_BOOL>({"Bool", DR_OUT, kZkPanelPin}),                        // 0
+                 px_pin<DT_BOOL>({"Bool", DR_IN, kZkPanelPin}),                         // 1
+                 px_pin<DT_INT>({"MS", DR_IN, kZkPanelPin}),                            // 2
+                 px_pin<DT_ENUM>({"MODE", DR_IN, kZkPanelPin, nullptr, "OFF=0,ON=1"}),  // 3
+                 px_pin<DT_FLOAT>({"MODE", DR_OUT, kZkPanelPin}));                      // 4
+static_assert(kPins.size() == kPinCount);
 
 // The interval is raised to this floor at start-up only.
 constexpr int32_t kMinimumMs = 25;
@@ -38,8 +38,8 @@ bool before(int32_t now, int32_t deadline) { return px::clock_sub(deadline, now)
 
 // ---- Audio side -------------------------------------------------------------------
 
-bool DSP_zk_Tick::getPinProperties(int32_t index, PXPinProperties* properties) {
-    return zk_describe_pin(kPins, index, properties);
+bool DSP_zk_Tick::getPinProperties(int32_t index, PXPinProperties* properties) noexcept {
+    return px_describe_pin(kPins, *this, index, properties);
 }
 
 // ---- GUI side ---------------------------------------------------------------------
@@ -58,7 +58,7 @@ void GUI_zk_Tick::startTicking() {
     m_next_tick = px::clock_add(now, ms > 0 ? ms : 0);
 }
 
-void GUI_zk_Tick::Initialise(bool flag) {
+void GUI_zk_Tick::Initialise(bool flag) noexcept {
     // The floor applies here only; a later change of MS is used unchanged.
     if (getPin(kMs)->getValueInt() < kMinimumMs) {
         getPin(kMs)->setValueInt(kMinimumMs);
@@ -71,7 +71,7 @@ void GUI_zk_Tick::Initialise(bool flag) {
     PXGUI_base::Initialise(flag);
 }
 
-bool GUI_zk_Tick::OnIdle() {
+bool GUI_zk_Tick::OnIdle() noexcept {
     if (before(px::px_clock(), m_next_tick)) {
         return true;
     }
@@ -83,7 +83,7 @@ bool GUI_zk_Tick::OnIdle() {
     return true;
 }
 
-void GUI_zk_Tick::OnGuiPinValueChange(PxGuiPin* pin) {
+void GUI_zk_Tick::OnGuiPinValueChange(PxGuiPin* pin) noexcept {
     // The host may notify the module's own writes from inside them.
     if (m_busy == 1) {
         return;

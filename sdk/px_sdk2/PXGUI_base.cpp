@@ -27,12 +27,12 @@ PXGUI_base::PXGUI_base(PXGUIHostCallback host_callback, void* host_ptr)
 PXGUI_base::~PXGUI_base() = default;
 
 intptr_t PXGUI_base::dispatchEffectClass(PXGUI_struct_base* record, int32_t opcode, int32_t index,
-                                         int32_t value, void* ptr, float opt) {
+                                         int32_t value, void* ptr, float opt) noexcept {
     return static_cast<PXGUI_base*>(record->object)->dispatcher(opcode, index, value, ptr, opt);
 }
 
 intptr_t PXGUI_base::dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                                float opt) {
+                                float opt) noexcept {
     auto* wi = static_cast<PXWndInfo*>(ptr);
     // Mouse flags travel as the bit pattern of the float argument.
     const auto flags = std::bit_cast<unsigned>(opt);
@@ -85,19 +85,19 @@ intptr_t PXGUI_base::dispatcher(int32_t opcode, int32_t index, int32_t value, vo
     }
 }
 
-void PXGUI_base::Initialise(bool) { SetupPins(); }
-void PXGUI_base::close() {}
-void PXGUI_base::paint(HDC, PXWndInfo*) {}
-void PXGUI_base::OnLButtonDown(PXWndInfo*, unsigned, pxpoint) {}
-void PXGUI_base::OnLButtonUp(PXWndInfo*, unsigned, pxpoint) {}
-void PXGUI_base::OnMouseMove(PXWndInfo*, unsigned, pxpoint) {}
-void PXGUI_base::OnWindowOpen(PXWndInfo*) {}
-void PXGUI_base::OnWindowClose(PXWndInfo*) {}
-bool PXGUI_base::OnIdle() { return false; }
-void PXGUI_base::OnNewConnection(int32_t) {}
-void PXGUI_base::OnDisconnect(int32_t) {}
-void PXGUI_base::OnModuleMsg(int32_t, int32_t, void*) {}
-void PXGUI_base::OnGuiPinValueChange(PxGuiPin*) {}
+void PXGUI_base::Initialise(bool) noexcept { SetupPins(); }
+void PXGUI_base::close() noexcept {}
+void PXGUI_base::paint(HDC, PXWndInfo*) noexcept {}
+void PXGUI_base::OnLButtonDown(PXWndInfo*, unsigned, pxpoint) noexcept {}
+void PXGUI_base::OnLButtonUp(PXWndInfo*, unsigned, pxpoint) noexcept {}
+void PXGUI_base::OnMouseMove(PXWndInfo*, unsigned, pxpoint) noexcept {}
+void PXGUI_base::OnWindowOpen(PXWndInfo*) noexcept {}
+void PXGUI_base::OnWindowClose(PXWndInfo*) noexcept {}
+bool PXGUI_base::OnIdle() noexcept { return false; }
+void PXGUI_base::OnNewConnection(int32_t) noexcept {}
+void PXGUI_base::OnDisconnect(int32_t) noexcept {}
+void PXGUI_base::OnModuleMsg(int32_t, int32_t, void*) noexcept {}
+void PXGUI_base::OnGuiPinValueChange(PxGuiPin*) noexcept {}
 void PXGUI_base::SetupPins() {}
 
 intptr_t PXGUI_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {

@@ -36,38 +36,39 @@ public:
 
     // [ui, from every GUI_... request] the request table; overriding it takes the table
     // over: call the base for the codes not handled.
-    virtual intptr_t dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
+    virtual intptr_t dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                float opt) noexcept;
     // [ui, from GUI_INITIALISE, once, first] set up pins and timers. `flag` is true only
     // when the request's index is exactly 1 (0, 2, -1... are false); the framework gives
     // it no meaning of its own, and each module says what it does with it (for example
     // a module may leave the pins as the host holds them when it is true). The base
     // calls SetupPins().
-    virtual void Initialise(bool flag);
+    virtual void Initialise(bool flag) noexcept;
     // [ui, from GUI_CLOSE] just before the object destroys itself; the destructors that
     // follow may still call the host (switching idle off, say).
-    virtual void close();
+    virtual void close() noexcept;
     // [ui, from GUI_PAINT] `dc` is the request's index, passed through unread.
-    virtual void paint(HDC dc, PXWndInfo* wi);
+    virtual void paint(HDC dc, PXWndInfo* wi) noexcept;
     // [ui, from GUI_LBUTTON_DOWN / GUI_LBUTTON_UP / GUI_MOUSE_MOVE] the point is (index,
     // value); `flags` is the bit pattern of the float argument, not its value.
-    virtual void OnLButtonDown(PXWndInfo* wi, unsigned flags, pxpoint point);
-    virtual void OnLButtonUp(PXWndInfo* wi, unsigned flags, pxpoint point);
-    virtual void OnMouseMove(PXWndInfo* wi, unsigned flags, pxpoint point);
+    virtual void OnLButtonDown(PXWndInfo* wi, unsigned flags, pxpoint point) noexcept;
+    virtual void OnLButtonUp(PXWndInfo* wi, unsigned flags, pxpoint point) noexcept;
+    virtual void OnMouseMove(PXWndInfo* wi, unsigned flags, pxpoint point) noexcept;
     // [ui, from GUI_WINDOW_OPEN / GUI_WINDOW_CLOSE] a panel window of the object.
-    virtual void OnWindowOpen(PXWndInfo* wi);
-    virtual void OnWindowClose(PXWndInfo* wi);
+    virtual void OnWindowOpen(PXWndInfo* wi) noexcept;
+    virtual void OnWindowClose(PXWndInfo* wi) noexcept;
     // [ui, from GUI_IDLE, while idle is on] the object's timer; the answer (false in the
     // base) becomes the request's answer, 1 or 0.
-    virtual bool OnIdle();
+    virtual bool OnIdle() noexcept;
     // [ui, from GUI_NEW_CONNECTION / GUI_DISCONNECT] `index` as the request gives it.
-    virtual void OnNewConnection(int32_t index);
-    virtual void OnDisconnect(int32_t index);
+    virtual void OnNewConnection(int32_t index) noexcept;
+    virtual void OnDisconnect(int32_t index) noexcept;
     // [ui, from GUI_MODULE_MSG] note the order: the request's value comes first.
-    virtual void OnModuleMsg(int32_t value, int32_t index, void* ptr);
+    virtual void OnModuleMsg(int32_t value, int32_t index, void* ptr) noexcept;
     // [ui, from GUI_PIN_VALUE_CHANGE] `pin` is an accessor of its own, valid for this
     // call only, that getPin does not re-aim. The host may send it from within the
     // object's own pin write: a module that writes its pins here guards with m_busy.
-    virtual void OnGuiPinValueChange(PxGuiPin* pin);
+    virtual void OnGuiPinValueChange(PxGuiPin* pin) noexcept;
 
     // ---- Host access --------------------------------------------------------
     PXGUI_struct_base* getAeffect() { return &m_record; }
@@ -87,7 +88,7 @@ public:
 
 private:
     static intptr_t dispatchEffectClass(PXGUI_struct_base* record, int32_t opcode, int32_t index,
-                                        int32_t value, void* ptr, float opt);
+                                        int32_t value, void* ptr, float opt) noexcept;
 
     PXGUIHostCallback m_host_callback;
     PXGUI_struct_base m_record{};

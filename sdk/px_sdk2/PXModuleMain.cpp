@@ -11,7 +11,7 @@ const PXModuleRow* findRow(std::span<const PXModuleRow> rows, int32_t index) {
 }  // namespace
 
 int32_t PXModuleMain::getModuleProperties(std::span<const PXModuleRow> rows, int32_t index,
-                                          PXModuleProperties* properties) {
+                                          PXModuleProperties* properties) noexcept {
     properties->sdk_version = kSdkVersion;
     const PXModuleRow* row = findRow(rows, index);
     if (row == nullptr) {
@@ -28,7 +28,7 @@ int32_t PXModuleMain::getModuleProperties(std::span<const PXModuleRow> rows, int
 }
 
 void* PXModuleMain::makeModule(std::span<const PXModuleRow> rows, int32_t index, int32_t kind,
-                               void* host_callback, void* host_ptr) {
+                               void* host_callback, void* host_ptr) noexcept {
     const PXModuleRow* row = findRow(rows, index);
     if (row == nullptr) {
         return nullptr;

@@ -19,8 +19,8 @@
 #include "px_records.h"
 #include "px_rules.h"
 
-using PXMakeAudio = PXMod_struct_base2* (*)(PXHostCallback, void*);
-using PXMakeGui = PXGUI_struct_base* (*)(PXGUIHostCallback, void*);
+using PXMakeAudio = PXMod_struct_base2* (*)(PXHostCallback, void*) noexcept;
+using PXMakeGui = PXGUI_struct_base* (*)(PXGUIHostCallback, void*) noexcept;
 
 struct PXModuleRow {
     const char* name;
@@ -36,13 +36,13 @@ struct PXModuleRow {
 // Builds an object with operator new and answers its record. Memory that cannot be
 // obtained answers null, as an unknown row does; no exception reaches the host.
 template <typename Audio>
-PXMod_struct_base2* px_make_audio(PXHostCallback callback, void* host_ptr) {
+PXMod_struct_base2* px_make_audio(PXHostCallback callback, void* host_ptr) noexcept {
     auto* module = new (std::nothrow) Audio(callback, host_ptr);
     return module != nullptr ? module->getAeffect() : nullptr;
 }
 
 template <typename Gui>
-PXGUI_struct_base* px_make_gui(PXGUIHostCallback callback, void* host_ptr) {
+PXGUI_struct_base* px_make_gui(PXGUIHostCallback callback, void* host_ptr) noexcept {
     auto* gui = new (std::nothrow) Gui(callback, host_ptr);
     return gui != nullptr ? gui->getAeffect() : nullptr;
 }
@@ -50,9 +50,9 @@ PXGUI_struct_base* px_make_gui(PXGUIHostCallback callback, void* host_ptr) {
 class PXModuleMain {
 public:
     static int32_t getModuleProperties(std::span<const PXModuleRow> rows, int32_t index,
-                                       PXModuleProperties* properties);
+                                       PXModuleProperties* properties) noexcept;
     static void* makeModule(std::span<const PXModuleRow> rows, int32_t index, int32_t kind,
-                            void* host_callback, void* host_ptr);
+                            void* host_callback, void* host_ptr) noexcept;
 };
 
 #ifdef _WIN32
@@ -66,13 +66,16 @@ public:
 #endif
 
 // The host passes either kind of callback through the same argument.
-#define PX_MODULE_MAIN(rows)                                                                       \
-    PX_EXPORT int32_t getModuleProperties(int32_t index, PXModuleProperties* properties) {         \
-        return PXModuleMain::getModuleProperties(rows, index, properties);                         \
-    }                                                                                              \
-    PX_EXPORT void* makeModule(int32_t index, int32_t kind, void* host_callback, void* host_ptr) { \
-        return PXModuleMain::makeModule(rows, index, kind, host_callback, host_ptr);               \
-    }                                                                                              \
-    static_assert(std::is_same_v<decltype(&getModuleProperties), PXGetModulePropertiesEntry>);     \
-    static_assert(std::is_same_v<decltype(&makeModule), PXMakeModuleEntry>);                       \
+#define PX_MODULE_MAIN(rows)                                                                \
+    PX_EXPORT int32_t getModuleProperties(int32_t index,                                    \
+                                          PXModuleProperties* properties) noexcept {        \
+        return PXModuleMain::getModuleProperties(rows, index, properties);                  \
+    }                                                                                       \
+    PX_EXPORT void* makeModule(int32_t index, int32_t kind, void* host_callback,            \
+                               void* host_ptr) noexcept {                                   \
+        return PXModuleMain::makeModule(rows, index, kind, host_callback, host_ptr);        \
+    }                                                                                       \
+    static_assert(                                                                          \
+        std::is_convertible_v<decltype(&getModuleProperties), PXGetModulePropertiesEntry>); \
+    static_assert(std::is_convertible_v<decltype(&makeModule), PXMakeModuleEntry>);         \
     PX_LOAD_NOTIFICATION

@@ -38,16 +38,16 @@ PXModule_base::PXModule_base(PXHostCallback host_callback, void* host_ptr)
 PXModule_base::~PXModule_base() { delete[] m_pins; }
 
 intptr_t PXModule_base::dispatchEffectClass(PXMod_struct_base2* record, int32_t code, int32_t index,
-                                            int32_t value, void* ptr, float opt) {
+                                            int32_t value, void* ptr, float opt) noexcept {
     return static_cast<PXModule_base*>(record->object)->dispatcher(code, index, value, ptr, opt);
 }
 
-void PXModule_base::private_HandleEvent(void* object, PxEvent* e) {
+void PXModule_base::private_HandleEvent(void* object, PxEvent* e) noexcept {
     static_cast<PXModule_base*>(object)->HandleEvent(e);
 }
 
 intptr_t PXModule_base::dispatcher(int32_t code, int32_t index, int32_t value, void* ptr,
-                                   float opt) {
+                                   float opt) noexcept {
     // Compared unsigned: a negative code is just another code without a request.
     switch (static_cast<uint32_t>(code)) {
     case MOD_OPEN:
@@ -94,7 +94,7 @@ intptr_t PXModule_base::dispatcher(int32_t code, int32_t index, int32_t value, v
     }
 }
 
-void PXModule_base::open() {
+void PXModule_base::open() noexcept {
     // A second MOD_OPEN frees the pins of the first and binds anew, rather than being
     // ignored: every open then asks the host exactly what the first one asked (pin
     // count, descriptions, buffers), so the host sees the same calls as before and
@@ -131,20 +131,20 @@ void PXModule_base::open() {
     }
 }
 
-void PXModule_base::close() {}
-void PXModule_base::OnPlugStateChange(PXPin*) {}
-void PXModule_base::OnInputStatusChange(int32_t, state_type) {}
-void PXModule_base::setSampleRate(float sample_rate) { m_sample_rate = sample_rate; }
-void PXModule_base::setBlockSize(int32_t block_size) { m_block_size = block_size; }
-float PXModule_base::getSampleRate() { return m_sample_rate; }
-int32_t PXModule_base::getBlockSize() { return m_block_size; }
-bool PXModule_base::getPinProperties(int32_t, PXPinProperties*) { return false; }
-bool PXModule_base::getName(char*) { return false; }
-bool PXModule_base::getUniqueId(char*) { return false; }
-void PXModule_base::Resume() {}
-void PXModule_base::VoiceReset(int32_t) {}
-void PXModule_base::OnMidiData(uint32_t, uint32_t, int16_t) {}
-void PXModule_base::OnGuiNotify(int32_t, int32_t, void*) {}
+void PXModule_base::close() noexcept {}
+void PXModule_base::OnPlugStateChange(PXPin*) noexcept {}
+void PXModule_base::OnInputStatusChange(int32_t, state_type) noexcept {}
+void PXModule_base::setSampleRate(float sample_rate) noexcept { m_sample_rate = sample_rate; }
+void PXModule_base::setBlockSize(int32_t block_size) noexcept { m_block_size = block_size; }
+float PXModule_base::getSampleRate() noexcept { return m_sample_rate; }
+int32_t PXModule_base::getBlockSize() noexcept { return m_block_size; }
+bool PXModule_base::getPinProperties(int32_t, PXPinProperties*) noexcept { return false; }
+bool PXModule_base::getName(char*) noexcept { return false; }
+bool PXModule_base::getUniqueId(char*) noexcept { return false; }
+void PXModule_base::Resume() noexcept {}
+void PXModule_base::VoiceReset(int32_t) noexcept {}
+void PXModule_base::OnMidiData(uint32_t, uint32_t, int16_t) noexcept {}
+void PXModule_base::OnGuiNotify(int32_t, int32_t, void*) noexcept {}
 void PXModule_base::process_idle(int32_t, int32_t) {}
 void PXModule_base::process_sleep(int32_t, int32_t) { CallHost(HOST_SLEEP); }
 
@@ -178,7 +178,7 @@ bool PXModule_base::getPinProperties_clean(int32_t index, PXPinProperties* prope
     return getPinProperties(index, properties);
 }
 
-void PXModule_base::HandleEvent(PxEvent* e) {
+void PXModule_base::HandleEvent(PxEvent* e) noexcept {
     PX_CHECK(kSource, e->time_stamp == SampleClock(), "e->time_stamp == SampleClock()");
     switch (e->event_kind) {
     case EV_PIN_STATUS:

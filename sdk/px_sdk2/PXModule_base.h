@@ -25,39 +25,40 @@ public:
 
     // [open, from event] an input's stream state arrived (EV_PIN_STATUS); during the
     // call the pin reports the new state, ST_ONE_OFF included.
-    virtual void OnPlugStateChange(PXPin* pin);
+    virtual void OnPlugStateChange(PXPin* pin) noexcept;
     // [any time, from event_entry] an event at its time stamp; the base dispatches
     // EV_PIN_STATUS, EV_MIDI and EV_RUN_DELAYED. Override only to see other kinds too.
-    virtual void HandleEvent(PxEvent* e);
+    virtual void HandleEvent(PxEvent* e) noexcept;
     // [any time, from dispatch_entry] every MOD_... request; overriding it takes the
     // whole request table over: call the base for the codes not handled.
-    virtual intptr_t dispatcher(int32_t code, int32_t index, int32_t value, void* ptr, float opt);
+    virtual intptr_t dispatcher(int32_t code, int32_t index, int32_t value, void* ptr,
+                                float opt) noexcept;
     // [before open, from MOD_OPEN] asks the pin count and binds the pins; modules choose
     // their processing routine and call the base, in either order.
-    virtual void open();
+    virtual void open() noexcept;
     // [any time, from MOD_CLOSE] just before the object destroys itself.
-    virtual void close();
+    virtual void close() noexcept;
     // Never called by the framework.
-    virtual void OnInputStatusChange(int32_t pin, state_type state);
+    virtual void OnInputStatusChange(int32_t pin, state_type state) noexcept;
     // [any time, from MOD_NEW_SAMPLE_RATE / MOD_NEW_BLOCK_SIZE] store the setting.
-    virtual void setSampleRate(float sample_rate);
-    virtual void setBlockSize(int32_t block_size);
+    virtual void setSampleRate(float sample_rate) noexcept;
+    virtual void setBlockSize(int32_t block_size) noexcept;
     // [any time] answer the stored setting; called by module code only.
-    virtual float getSampleRate();
-    virtual int32_t getBlockSize();
+    virtual float getSampleRate() noexcept;
+    virtual int32_t getBlockSize() noexcept;
     // [any time, from MOD_GET_PIN_PROPERTIES and from open] describe pin `index` and
     // answer true, or answer false leaving `properties` alone (index -1 included).
-    virtual bool getPinProperties(int32_t index, PXPinProperties* properties);
+    virtual bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept;
     // Never called by the framework.
-    virtual bool getName(char* name);
-    virtual bool getUniqueId(char* id);
+    virtual bool getName(char* name) noexcept;
+    virtual bool getUniqueId(char* id) noexcept;
     // [any time, from MOD_RESUME] Resume first, then VoiceReset when the index is above 0.
-    virtual void Resume();
-    virtual void VoiceReset(int32_t voice);
+    virtual void Resume() noexcept;
+    virtual void VoiceReset(int32_t voice) noexcept;
     // [any time, from event] EV_MIDI: value2 is the event's low 16 bits, signed.
-    virtual void OnMidiData(uint32_t time_stamp, uint32_t message, int16_t value2);
+    virtual void OnMidiData(uint32_t time_stamp, uint32_t message, int16_t value2) noexcept;
     // [any time, from MOD_GUI_NOTIFY] note the order: the request's value comes first.
-    virtual void OnGuiNotify(int32_t value, int32_t index, void* ptr);
+    virtual void OnGuiNotify(int32_t value, int32_t index, void* ptr) noexcept;
 
     // ---- Host access --------------------------------------------------------
     PXMod_struct_base2* getAeffect() { return &m_record; }
@@ -98,8 +99,8 @@ public:
 
 private:
     static intptr_t dispatchEffectClass(PXMod_struct_base2* record, int32_t code, int32_t index,
-                                        int32_t value, void* ptr, float opt);
-    static void private_HandleEvent(void* object, PxEvent* e);
+                                        int32_t value, void* ptr, float opt) noexcept;
+    static void private_HandleEvent(void* object, PxEvent* e) noexcept;
     void deliverPinStatus(const PxEvent& e);
 
     PXHostCallback m_host_callback;

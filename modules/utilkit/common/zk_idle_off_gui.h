@@ -9,10 +9,10 @@ public:
     using PXGUI_base::PXGUI_base;
     ~ZkIdleOffGui() override { SetIdle(false); }
 
-    void Initialise(bool flag) override {
+    void Initialise(bool flag) noexcept override {
         SetIdle(false);
         PXGUI_base::Initialise(flag);
     }
     // Never requested, since idle stays off.
-    bool OnIdle() override { return true; }
+    bool OnIdle() noexcept override { return true; }
 };

@@ -10,7 +10,7 @@ public:
     using PXModule_base::PXModule_base;
 
     // [audio] process_sleep, then the base open.
-    void open() override {
+    void open() noexcept override {
         setSubProcess<&PXModule_base::process_sleep>();
         PXModule_base::open();
     }
