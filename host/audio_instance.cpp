@@ -41,6 +41,11 @@ AudioInstance::~AudioInstance() {
 }
 
 intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
+    // No module (makeModule answered null, or it closed): nothing to ask, and 0 is what a
+    // module answers to a request it does not handle.
+    if (m_record == nullptr) {
+        return 0;
+    }
     const intptr_t result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
     if (code == MOD_CLOSE) {
         m_record = nullptr;  // the record is gone with the object
@@ -284,6 +289,9 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
             before.push_back(m_pins[n].storage);
         }
     }
+    if (m_record == nullptr) {
+        return;
+    }
     m_process(m_record->object, start, count);
     if (!m_config.check_stretch_writes) {
         return;
@@ -371,6 +379,9 @@ void AudioInstance::dropRunaway(size_t still_due) {
 }
 
 void AudioInstance::deliver(const PxEvent& e) {
+    if (m_record == nullptr) {
+        return;
+    }
     writeMembers();
     PxEvent copy = e;
     m_record->event_entry(m_record->object, &copy);

@@ -79,7 +79,8 @@ public:
 
     bool valid() const { return m_record != nullptr; }
     PXMod_struct_base2* record() const { return m_record; }
-    // A request through the record's dispatch entry.
+    // A request through the record's dispatch entry; 0 when there is no module (makeModule
+    // answered null, or the module closed).
     intptr_t request(int32_t code, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
                      float opt = 0.0f);
 
