@@ -29,6 +29,12 @@ TEST(Choices, WellFormedLists) {
         {"Big=2147483648", false},
         {"Small=-2147483649", false},
         {"OFF=-", false},
+        // A number ends with its item: trailing characters make the item malformed.
+        {"OFF=0x", false},
+        {"A=12ab", false},
+        {"OFF=0x,ON=1", false},
+        {"OFF=0,ON=1 ", false},
+        {"OFF=1.5", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(px_choices_well_formed(c.list), c.well_formed) << '"' << c.list << '"';
@@ -38,10 +44,11 @@ TEST(Choices, WellFormedLists) {
 TEST(Choices, VisitingSkipsMalformedItemsInOrder) {
     std::vector<std::string> labels;
     std::vector<int32_t> values;
-    const bool well_formed = px_for_each_choice("A=1,broken,B=-2,=3", [&](const PXChoice& c) {
-        labels.emplace_back(c.label);
-        values.push_back(c.value);
-    });
+    const bool well_formed =
+        px_for_each_choice("A=1,broken,B=-2,=3,C=12ab", [&](const PXChoice& c) {
+            labels.emplace_back(c.label);
+            values.push_back(c.value);
+        });
     EXPECT_FALSE(well_formed);
     EXPECT_EQ(labels, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(values, (std::vector<int32_t>{1, -2}));

@@ -1,6 +1,7 @@
 // Entry points and registries of the three plug-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +43,17 @@ const std::vector<Row>& rows() {
     return table;
 }
 
+// A plug-in's number of rows, and a module's index, as the table above has them: a new
+// row changes the table only.
+int32_t rowCount(const char* plugin) {
+    return static_cast<int32_t>(std::ranges::count_if(
+        rows(), [&](const Row& row) { return std::strcmp(row.plugin, plugin) == 0; }));
+}
+
+int32_t rowIndex(const std::string& name) {
+    return std::ranges::find(rows(), name, &Row::name)->index;
+}
+
 PXModuleProperties untouchedProperties() {
     PXModuleProperties p;
     p.name = p.id = p.about = kUntouchedText;
@@ -61,7 +73,7 @@ TEST(Registry, RowsAnswerTheirTextsAndFlags) {
             EXPECT_EQ(p.id, p.name) << "id is the same text as name";
         }
         if (row.about.empty()) {
-            // Nine rows share one maker's address text.
+            // The rows without an about text of their own share one maker's address text.
             if (maker_address == nullptr) {
                 maker_address = p.about;
             }
@@ -79,8 +91,12 @@ TEST(Registry, IndicesPastTheEndAnswerZeroButSetTheVersion) {
     const struct {
         const char* plugin;
         int32_t index;
-    } cases[] = {{"matrixdec", 1},         {"matrixdec", -1}, {"matrixenc", 1},
-                 {"matrixenc", INT32_MIN}, {"utilkit", 10},   {"utilkit", -1}};
+    } cases[] = {{"matrixdec", 1},
+                 {"matrixdec", -1},
+                 {"matrixenc", 1},
+                 {"matrixenc", INT32_MIN},
+                 {"utilkit", rowCount("utilkit")},
+                 {"utilkit", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + " index " + std::to_string(c.index));
         PXModuleProperties p = untouchedProperties();
@@ -94,14 +110,11 @@ TEST(Registry, IndicesPastTheEndAnswerZeroButSetTheVersion) {
 }
 
 TEST(Registry, EnumerationIsDenseAndStable) {
-    const struct {
-        const char* plugin;
-        size_t rows;
-    } cases[] = {{"matrixdec", 1}, {"matrixenc", 1}, {"utilkit", 10}};
+    const struct { const char* plugin; } cases[] = {{"matrixdec"}, {"matrixenc"}, {"utilkit"}};
     for (const auto& c : cases) {
         const auto first = pxtest::plugin(c.plugin).modules();
         const auto second = pxtest::plugin(c.plugin).modules();
-        ASSERT_EQ(first.size(), c.rows) << c.plugin;
+        ASSERT_EQ(first.size(), static_cast<size_t>(rowCount(c.plugin))) << c.plugin;
         for (size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].raw.name, second[i].raw.name) << "texts are library constants";
         }
@@ -110,16 +123,19 @@ TEST(Registry, EnumerationIsDenseAndStable) {
 
 TEST(Registry, MakeModuleAnswersRecordsOnlyForOfferedKinds) {
     int host_object = 0;
+    // A module with both sides, and the first index past the registry.
+    const int32_t both = rowIndex("zk_Lock");
+    const int32_t past = rowCount("utilkit");
     const struct {
         const char* plugin;
         int32_t index;
         int32_t kind;
         bool made;
     } cases[] = {
-        {"matrixdec", 0, 1, true},  {"matrixdec", 0, 2, false}, {"matrixdec", 1, 1, false},
-        {"matrixenc", 0, 1, true},  {"matrixenc", 0, 2, false}, {"matrixenc", -1, 1, false},
-        {"matrixenc", 0, 0, false}, {"utilkit", 9, 2, true},    {"utilkit", 9, 1, true},
-        {"utilkit", 9, 3, false},   {"utilkit", 10, 1, false},  {"utilkit", -1, 2, false},
+        {"matrixdec", 0, 1, true},   {"matrixdec", 0, 2, false},  {"matrixdec", 1, 1, false},
+        {"matrixenc", 0, 1, true},   {"matrixenc", 0, 2, false},  {"matrixenc", -1, 1, false},
+        {"matrixenc", 0, 0, false},  {"utilkit", both, 2, true},  {"utilkit", both, 1, true},
+        {"utilkit", both, 3, false}, {"utilkit", past, 1, false}, {"utilkit", -1, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + " index " + std::to_string(c.index) + " kind " +
