@@ -6,11 +6,22 @@
 #   NAME        target name and file name (no "lib" prefix on any platform)
 #   SOURCES     the plug-in's registry and module sources
 #   SUFFIX      file extension on Windows (default ".dll"); Linux always ".so"
-#   FRAMEWORK   framework library to link (default px_sdk2)
-#   OUTPUT_DIR  where the file lands (default ${PX_PLUGIN_DIR})
+#   FRAMEWORK   framework library to link (default PxSdk2::px_sdk2)
+#   OUTPUT_DIR  where the file lands (default ${PX_PLUGIN_DIR} when the including project
+#               sets it, else the calling folder's build folder)
 #   INCLUDES    extra include directories
 #   DESCRIPTION what the Windows file's version resource says it is (default: the name)
-# Creates the target <name>.
+# Creates the target <name>. The Windows file's version resource carries the calling
+# project's version, or the framework's when the project has none.
+
+# Support files beside this one (the export list, the version resource); cached so that
+# px_add_plugin finds them from any folder of the build.
+set(PX_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
+include("${CMAKE_CURRENT_LIST_DIR}/PxFramework.cmake")
+if(WIN32)
+  include("${CMAKE_CURRENT_LIST_DIR}/PxRelease.cmake")
+endif()
+
 function(px_add_plugin)
   cmake_parse_arguments(PX "" "NAME;SUFFIX;FRAMEWORK;OUTPUT_DIR;DESCRIPTION" "SOURCES;INCLUDES" ${ARGN})
   if(NOT PX_NAME OR NOT PX_SOURCES)
@@ -20,10 +31,14 @@ function(px_add_plugin)
     set(PX_SUFFIX ".dll")
   endif()
   if(NOT PX_FRAMEWORK)
-    set(PX_FRAMEWORK px_sdk2)
+    set(PX_FRAMEWORK PxSdk2::px_sdk2)
   endif()
   if(NOT PX_OUTPUT_DIR)
-    set(PX_OUTPUT_DIR "${PX_PLUGIN_DIR}")
+    if(PX_PLUGIN_DIR)
+      set(PX_OUTPUT_DIR "${PX_PLUGIN_DIR}")
+    else()
+      set(PX_OUTPUT_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    endif()
   endif()
   if(NOT PX_DESCRIPTION)
     set(PX_DESCRIPTION "${PX_NAME}")
@@ -47,13 +62,11 @@ function(px_add_plugin)
   else()
     set_target_properties(${PX_NAME} PROPERTIES SUFFIX ".so")
     # Two plug-ins in one process must never bind each other's symbols.
-    target_link_options(${PX_NAME} PRIVATE
-                        "-Wl,--version-script=${PX_SOURCE_ROOT}/cmake/plugin.map")
-    if(PX_PLUGIN_NO_UNDEFINED)
+    target_link_options(${PX_NAME} PRIVATE "-Wl,--version-script=${PX_CMAKE_DIR}/plugin.map")
+    # Builds whose sanitizer runtimes live in the loading program switch this off.
+    if(NOT DEFINED PX_PLUGIN_NO_UNDEFINED OR PX_PLUGIN_NO_UNDEFINED)
       target_link_options(${PX_NAME} PRIVATE -Wl,--no-undefined)
     endif()
-    set_property(TARGET ${PX_NAME} APPEND PROPERTY LINK_DEPENDS "${PX_SOURCE_ROOT}/cmake/plugin.map")
+    set_property(TARGET ${PX_NAME} APPEND PROPERTY LINK_DEPENDS "${PX_CMAKE_DIR}/plugin.map")
   endif()
 endfunction()
-
-set(PX_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." CACHE INTERNAL "")

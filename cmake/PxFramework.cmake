@@ -1,0 +1,43 @@
+# What every build of the framework needs, in the repository, as a subproject and in an
+# installed kit alike: its sources, and the usage requirements that travel with its target
+# to every plug-in that links it.
+
+set(PX_SDK_SOURCE_NAMES
+  PXModule_base.cpp
+  PXPin.cpp
+  PXGUI_base.cpp
+  PXGUI_Pin.cpp
+  PXModuleMain.cpp
+  px_check.cpp
+  px_clock.cpp)
+
+# px_sdk2_requirements(<target> PUBLIC|INTERFACE)
+function(px_sdk2_requirements target scope)
+  target_compile_features(${target} ${scope} cxx_std_20)
+  # Module arithmetic is fixed to the bit: no fused multiply-adds, ever.
+  target_compile_options(${target} ${scope} "$<$<COMPILE_LANGUAGE:CXX>:-ffp-contract=off>")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "i[3-6]86|x86$")
+    # x87 keeps 80-bit intermediates; SSE rounds every operation to float.
+    target_compile_options(${target} ${scope} "$<$<COMPILE_LANGUAGE:CXX>:-msse2;-mfpmath=sse>")
+  endif()
+  if(WIN32)
+    # Release files free of build paths: debug information is compiled in, then moved
+    # into a file of its own after the link (px_release_plugin). With several prefix maps
+    # GCC tries the last one first: the build folder may lie inside the source folder, and
+    # the framework's sources inside either (in this repository) or outside both (in a kit
+    # or a subproject).
+    # No exception can leave a plug-in alive, and win32/lean_runtime.cpp ends the process
+    # where one would be raised: the unwinder stays out of the libraries.
+    set(release_options -g "-ffile-prefix-map=${PX_SDK_SOURCE_DIR}=px_sdk2"
+        "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
+        -fno-exceptions -ffunction-sections -fdata-sections)
+    target_compile_options(${target} ${scope} "$<$<COMPILE_LANGUAGE:CXX>:${release_options}>")
+  else()
+    # GCC may make a static local of an inline function a process-wide GNU unique
+    # symbol, which two plug-ins would then share; clang never does.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} ${scope} -fno-gnu-unique)
+    endif()
+    target_link_libraries(${target} ${scope} ${CMAKE_DL_LIBS})
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+../../modules/example/example.cpp
