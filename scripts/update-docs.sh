@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the generated parts of the module guide from the built plug-ins: every pin
 # table between a line "<!-- pxhost pins PLUGIN MODULE --markdown -->" and the next
-# "<!-- end -->" in docs/modules/*.md, and the transfer curve docs/modules/zk_4Shaping.svg.
+# "<!-- end -->" in docs/modules/*.md, the transfer curve docs/modules/zk_4Shaping.svg, and
+# the summary line of the validate example in docs/pxhost.md.
 # Usage: scripts/update-docs.sh [BUILD_DIR]     (default: build/native)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,4 +31,9 @@ done
 # The curve of the worked example on the four-segment shaping page.
 "$pxhost" plot "$build/plugins/utilkit.so" zk_4Shaping docs/modules/zk_4Shaping.svg \
   --from -7 --to 1 --scale 10 --add-input --set Y2=-35 --set Y3=-20 --set Y4=-8 >/dev/null
-echo "docs/modules updated from $build"
+# The validate example's summary line, from the run the example shows.
+summary=$("$pxhost" validate --quick --seed 20240601 "$build"/plugins/*.so | grep '^summary: ')
+updated=$(mktemp)
+awk -v line="$summary" '/^summary: [0-9]+ plug-ins?, /{print line; next} {print}' docs/pxhost.md >"$updated"
+mv "$updated" docs/pxhost.md
+echo "docs/modules and docs/pxhost.md updated from $build"
