@@ -47,7 +47,9 @@ function(px_add_plugin)
   add_library(${PX_NAME} MODULE ${PX_SOURCES})
   target_include_directories(${PX_NAME} PRIVATE ${PX_INCLUDES})
   target_link_libraries(${PX_NAME} PRIVATE ${PX_FRAMEWORK})
+  # Standard C++ as in this repository's own builds (the kit's target asks for C++20).
   set_target_properties(${PX_NAME} PROPERTIES
+    CXX_EXTENSIONS OFF
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON

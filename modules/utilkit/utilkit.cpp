@@ -1,4 +1,4 @@
-// Registry of utilkit: ten modules, each with an audio side and a GUI side.
+// Registry of utilkit: one row per module, each with an audio side and a GUI side.
 #include <array>
 
 #include "PXModuleMain.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-// The maker's address, shown as the about text of nine rows.
+// The maker's address, shown as the about text of every row that gives none.
 constexpr const char* kMakerAddress = "https://zk-modules.example.org";
 constexpr int32_t kFlags = 512;
 constexpr int32_t kFlags2 = 256;

@@ -4,7 +4,8 @@
 // so every member routine is reached through a small trampoline generated per
 // routine at compile time; a member-function pointer is never cast to a plain
 // function pointer. A holder is two words: the routine word (the trampoline)
-// and the object adjustment word, which is always 0 here.
+// and the object adjustment word, which is always 0 here. The trampolines are noexcept:
+// nothing unwinds into the host.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct px_trampoline;
 
 template <typename Class, void (Class::*Routine)(int32_t, int32_t)>
 struct px_trampoline<Routine> {
-    static void raw(void* object, int32_t start, int32_t count) {
+    static void raw(void* object, int32_t start, int32_t count) noexcept {
         (static_cast<Class*>(static_cast<PXModule_base*>(object))->*Routine)(start, count);
     }
 };
@@ -29,7 +30,7 @@ struct px_trampoline<Routine> {
 template <typename Class, void (Class::*Routine)()>
 struct px_trampoline<Routine> {
     // A virtual routine is resolved through the object at the time of the call.
-    static void raw(void* object) {
+    static void raw(void* object) noexcept {
         (static_cast<Class*>(static_cast<PXModule_base*>(object))->*Routine)();
     }
 };
