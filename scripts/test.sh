@@ -4,7 +4,8 @@
 # run the plug-in tests against the Windows files, so those are built first), validates the
 # Windows files with the 32-bit pxhost, inspects every plug-in file (exports, imports; the
 # Windows ones stripped and versioned) and checks that the Windows files build reproducibly,
-# then the reliability checks: the tests under sanitizers, the native tests under valgrind,
+# then the reliability checks: the tests under sanitizers, the example patches on two
+# threads under ThreadSanitizer, the native tests under valgrind,
 # and a minute of each fuzz program (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +47,11 @@ echo "== sanitize"
 cmake --preset sanitize
 cmake --build --preset sanitize
 ctest --preset sanitize
+
+echo "== tsan"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
 
 echo "== valgrind"
 scripts/memcheck.sh
