@@ -49,9 +49,10 @@ public:
                 wrap(entry.line, [&] { return findModule(*module.plugin, entry.module); });
             module.pins =
                 wrap(entry.line, [&] { return describePins(*module.plugin, module.info.index); });
-            for (const auto& [pin, value] : entry.set) {
+            for (const auto& setting : entry.set) {
                 module.settings.push_back(wrap(entry.line, [&] {
-                    return parseAudioValueSettings(module.pins, {pin + "=" + value}).front();
+                    const std::string option = setting.first + "=" + setting.second;
+                    return parseAudioValueSettings(module.pins, {option}).front();
                 }));
             }
             patch.modules.push_back(std::move(module));
