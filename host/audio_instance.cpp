@@ -137,7 +137,14 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
 float* AudioInstance::buffer(int32_t n) {
     HostPin& pin = m_pins.at(static_cast<size_t>(n));
     HostPin& owner = pin.buffer_owner >= 0 ? m_pins[static_cast<size_t>(pin.buffer_owner)] : pin;
+    if (owner.external != nullptr) {
+        return owner.external;
+    }
     return owner.storage.empty() ? nullptr : owner.storage.data() + kGuardSamples;
+}
+
+void AudioInstance::shareBuffer(int32_t n, float* samples) {
+    m_pins.at(static_cast<size_t>(n)).external = samples;
 }
 
 bool AudioInstance::guardsIntact(int32_t n) const {
@@ -199,8 +206,14 @@ void AudioInstance::writeMembers() {
 }
 
 void AudioInstance::setInputState(int32_t n, state_type state) {
-    PxEvent e{m_clock, EV_PIN_STATUS, state, 0, n, nullptr};
-    m_queue.push_back({e, m_next_order++});
+    setInputStateAt(n, state, m_clock);
+}
+
+void AudioInstance::setInputStateAt(int32_t n, state_type state, uint32_t clock,
+                                    std::optional<int32_t> value) {
+    const uint32_t at = distance(m_clock, clock) > 0 ? clock : m_clock;
+    PxEvent e{at, EV_PIN_STATUS, state, 0, n, nullptr};
+    m_queue.push_back({e, m_next_order++, value});
 }
 
 void AudioInstance::setValueFloat(int32_t n, float value) {
@@ -350,6 +363,9 @@ void AudioInstance::deliverDue() {
                                      " for clock " + std::to_string(q.event.time_stamp) +
                                      " delivered late, at " + std::to_string(m_clock));
             }
+            if (q.value) {
+                m_pins.at(static_cast<size_t>(q.event.data)).value_bits = *q.value;
+            }
             deliver(q.event);
             ++delivered;
         }
@@ -444,7 +460,7 @@ intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void*
         // The event lives on the module's stack: copied now.
         if (ptr != nullptr) {
             call.event = *static_cast<const PxEvent*>(ptr);
-            m_queue.push_back({call.event, m_next_order++});
+            m_queue.push_back({call.event, m_next_order++, std::nullopt});
         }
         break;
     case HOST_PROCESS_CHANGED:

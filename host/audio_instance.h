@@ -56,7 +56,8 @@ struct HostPin {
     int32_t value_bits = 0;          // value pins: current value in the member's representation
     state_type out_state = ST_STOP;  // outputs: last state the module reported
     uint32_t out_state_clock = 0;
-    float held = 0.0f;  // outputs: last sample produced, held while the module sleeps
+    float held = 0.0f;          // outputs: last sample produced, held while the module sleeps
+    float* external = nullptr;  // a buffer the host keeps elsewhere, in place of storage
 };
 
 class AudioInstance {
@@ -101,6 +102,14 @@ public:
     bool guardsIntact(int32_t n) const;
     // A stream state change of an input, delivered as EV_PIN_STATUS at the current clock.
     void setInputState(int32_t n, state_type state);
+    // The same at a later clock of the current stretch (a patch's host forwards another
+    // module's output state); a clock already passed means now. With `value`, a value
+    // pin takes it just before the event is delivered.
+    void setInputStateAt(int32_t n, state_type state, uint32_t clock,
+                         std::optional<int32_t> value = std::nullopt);
+    // A DT_FSAMPLE pin reads or writes `samples` (block_size of them, kept by the host
+    // elsewhere: another module's output, a file's channel) instead of its own buffer.
+    void shareBuffer(int32_t n, float* samples);
     // A new value of a value pin: written to its member, then ST_ONE_OFF is delivered.
     void setValueFloat(int32_t n, float value);
     void setValueInt(int32_t n, int32_t value);
@@ -152,6 +161,7 @@ private:
     struct Queued {
         PxEvent event;
         uint64_t order;
+        std::optional<int32_t> value;  // EV_PIN_STATUS of a value pin: its new value
     };
 
     const PluginLibrary& m_plugin;

@@ -7,6 +7,7 @@ packages=(
   g++-multilib qemu-user           # 32-bit Linux builds and their tests
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
+  libtomlplusplus-dev              # pxhost patch: patch files (header-only)
   nlohmann-json3-dev libxml2-dev     # tests read pxhost validate's JSON and JUnit
   sox time                         # bench/render_vs_sox.sh
   libsndfile1-dev:i386             # the 32-bit pxhost (from the i386 architecture)

@@ -5,7 +5,8 @@
 # Windows files with the 32-bit pxhost, builds a plug-in outside the repository against the
 # installed kit (scripts/check-outside.sh), inspects every plug-in file (exports, imports; the
 # Windows ones stripped and versioned) and checks that the Windows files build reproducibly,
-# then the reliability checks: the tests under sanitizers, the native tests under valgrind,
+# then the reliability checks: the tests under sanitizers, the example patches on two
+# threads under ThreadSanitizer, the native tests under valgrind,
 # and a minute of each fuzz program (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,6 +51,11 @@ echo "== sanitize"
 cmake --preset sanitize
 cmake --build --preset sanitize
 ctest --preset sanitize
+
+echo "== tsan"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
 
 echo "== valgrind"
 scripts/memcheck.sh

@@ -13,6 +13,7 @@
 #include "commands/command_usage.h"
 #include "commands/inspect_command.h"
 #include "commands/list_command.h"
+#include "commands/patch_command.h"
 #include "commands/pins_command.h"
 #include "commands/plot_command.h"
 #include "commands/render_command.h"
@@ -31,11 +32,12 @@ struct Command {
     int (*run)(const std::vector<std::string>& words);
 };
 
-const std::array<Command, 8> kCommands{{
+const std::array<Command, 9> kCommands{{
     {&pxcli::kListUsage, &pxcli::listCommand},
     {&pxcli::kPinsUsage, &pxcli::pinsCommand},
     {&pxcli::kRenderUsage, &pxcli::renderCommand},
     {&pxcli::kRunUsage, &pxcli::runCommand},
+    {&pxcli::kPatchUsage, &pxcli::patchCommand},
     {&pxcli::kValidateUsage, &pxcli::validateCommand},
     {&pxcli::kPlotUsage, &pxcli::plotCommand},
     {&pxcli::kToneUsage, &pxcli::toneCommand},

@@ -1,6 +1,7 @@
 // Every command line shown in README.md and docs/ ("$ " in a fenced block) runs as written
 // from the repository root, and prints what the page shows after it ("..." stands for any
-// lines). A page's scripts ("Script `NAME`:" before a fenced block) are its files.
+// lines). A page's scripts ("Script `NAME`:" before a fenced block) are its files; the
+// repository's examples/ folder is there too.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -150,6 +151,9 @@ TEST(DocumentedCommands, RunAsWrittenAndPrintWhatThePagesShow) {
         fs::create_directory_symlink(fs::path(PXHOST_PATH).parent_path(),
                                      root.path() / "build/native/bin");
         fs::create_directory_symlink(PX_PLUGIN_DIR, root.path() / "build/native/plugins");
+        // The example patches (docs/patches.md) as the repository holds them.
+        fs::create_directory_symlink(fs::path(PX_DOCS_DIR).parent_path() / "examples",
+                                     root.path() / "examples");
         for (const auto& [name, text] : page.files) {
             root.write(name, text);
         }

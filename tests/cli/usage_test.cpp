@@ -14,7 +14,7 @@ using pxtest::pluginPath;
 using pxtest::runPxhost;
 using pxtest::ScratchFolder;
 
-const std::vector<std::string> kCommands{"list",     "pins", "render", "run",
+const std::vector<std::string> kCommands{"list",     "pins", "render", "run",    "patch",
                                          "validate", "plot", "tone",   "inspect"};
 
 // The text with every run of blanks and line breaks made one space.

@@ -16,8 +16,9 @@ constexpr double kMillisPerSecond = 1000.0;
 
 }  // namespace
 
-Timeline::Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate)
-    : m_out(out), m_pins(pins), m_sample_rate(sample_rate) {}
+Timeline::Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate,
+                   std::string module)
+    : m_out(out), m_pins(pins), m_sample_rate(sample_rate), m_module(std::move(module)) {}
 
 void Timeline::print(const std::string& time, const std::string& source, const std::string& text) {
     char head[64];
@@ -32,8 +33,8 @@ void Timeline::line(int32_t ms, const std::string& source, const std::string& te
 
 std::string Timeline::pinText(int32_t index) const {
     const bool known = index >= 0 && static_cast<size_t>(index) < m_pins.size();
-    return "pin " + std::to_string(index) + " \"" +
-           (known ? m_pins[static_cast<size_t>(index)].name : std::string("?")) + "\"";
+    return (m_module.empty() ? std::string() : m_module + " ") + "pin " + std::to_string(index) +
+           " \"" + (known ? m_pins[static_cast<size_t>(index)].name : std::string("?")) + "\"";
 }
 
 int32_t Timeline::guiDataType(int32_t index) const {
@@ -81,31 +82,42 @@ void Timeline::guiCalls(const std::vector<pxhost::GuiCall>& log) {
 
 void Timeline::audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep) {
     for (; m_audio_seen < log.size(); ++m_audio_seen) {
-        const pxhost::HostCall& call = log[m_audio_seen];
-        const auto at = [this](uint32_t clock) {
-            return shortNumber(clock * kMillisPerSecond / m_sample_rate);
-        };
-        if (call.code == HOST_SET_PIN_STATUS) {
-            const PinInfo* pin = audioPin(call.index);
-            const auto stamp = static_cast<uint32_t>(call.ptr);
-            std::string text =
-                pin != nullptr ? pinText(pin->index) : "audio pin " + std::to_string(call.index);
-            if (pin != nullptr && pin->bound && !pin->isAudio()) {
-                text += " = " + formatPinValue(pin->datatype, call.member_bits);
-            }
-            print(at(stamp), "audio",
-                  text + " (" + stateName(call.value) + ", sample " + std::to_string(stamp) + ")");
-        } else if (call.code == HOST_SLEEP && !m_sleep_shown) {
-            m_sleep_shown = true;
-            print(at(call.clock), "audio", "sleeps");
-        } else if (call.code == HOST_MIDI_OUT) {
-            print(at(static_cast<uint32_t>(call.ptr)), "audio",
-                  "MIDI " + std::to_string(call.value) + " from audio pin " +
-                      std::to_string(call.index));
-        }
+        showAudioCall(log[m_audio_seen]);
     }
     if (!asleep) {
         m_sleep_shown = false;
+    }
+}
+
+void Timeline::audioCall(const pxhost::HostCall& call, bool asleep) {
+    showAudioCall(call);
+    if (!asleep) {
+        m_sleep_shown = false;
+    }
+}
+
+void Timeline::showAudioCall(const pxhost::HostCall& call) {
+    const auto at = [this](uint32_t clock) {
+        return shortNumber(clock * kMillisPerSecond / m_sample_rate);
+    };
+    const std::string who = m_module.empty() ? std::string() : m_module + " ";
+    if (call.code == HOST_SET_PIN_STATUS) {
+        const PinInfo* pin = audioPin(call.index);
+        const auto stamp = static_cast<uint32_t>(call.ptr);
+        std::string text =
+            pin != nullptr ? pinText(pin->index) : who + "audio pin " + std::to_string(call.index);
+        if (pin != nullptr && pin->bound && !pin->isAudio()) {
+            text += " = " + formatPinValue(pin->datatype, call.member_bits);
+        }
+        print(at(stamp), "audio",
+              text + " (" + stateName(call.value) + ", sample " + std::to_string(stamp) + ")");
+    } else if (call.code == HOST_SLEEP && !m_sleep_shown) {
+        m_sleep_shown = true;
+        print(at(call.clock), "audio", who + "sleeps");
+    } else if (call.code == HOST_MIDI_OUT) {
+        print(at(static_cast<uint32_t>(call.ptr)), "audio",
+              who + "MIDI " + std::to_string(call.value) + " from audio pin " +
+                  std::to_string(call.index));
     }
 }
 

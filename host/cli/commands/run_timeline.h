@@ -15,7 +15,9 @@ namespace pxcli {
 
 class Timeline {
 public:
-    Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate);
+    // With a module name (a patch's), pins are shown as "MODULE pin N \"NAME\"".
+    Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate,
+             std::string module = {});
 
     // A line of the timeline at `ms` on the host clock, from `source`.
     void line(int32_t ms, const std::string& source, const std::string& text);
@@ -23,8 +25,11 @@ public:
     void guiCalls(const std::vector<pxhost::GuiCall>& log);
     // The audio side's state reports and first sleep since it last woke, not printed yet.
     void audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep);
+    // One of them, taken from a log kept elsewhere.
+    void audioCall(const pxhost::HostCall& call, bool asleep);
 
 private:
+    void showAudioCall(const pxhost::HostCall& call);
     void print(const std::string& time, const std::string& source, const std::string& text);
     std::string pinText(int32_t index) const;
     int32_t guiDataType(int32_t index) const;
@@ -33,6 +38,7 @@ private:
     std::ostream& m_out;
     const std::vector<PinInfo>& m_pins;
     float m_sample_rate;
+    std::string m_module;
     size_t m_gui_seen = 0;
     size_t m_audio_seen = 0;
     bool m_idle_on = false;

@@ -1,0 +1,191 @@
+#include "commands/patch_command.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "arguments.h"
+#include "cli_error.h"
+#include "patch/audio_driver.h"
+#include "patch/panel_graph.h"
+#include "patch/patch_file.h"
+#include "patch/patch_report.h"
+#include "patch/patch_script.h"
+#include "patch/patch_wiring.h"
+
+namespace pxcli {
+namespace {
+
+constexpr int64_t kDefaultBlock = 512;
+constexpr int64_t kMaxBlock = 1 << 20;
+constexpr double kDefaultRate = 48000.0;
+constexpr double kMinRate = 1.0;
+constexpr double kMaxRate = 768000.0;
+constexpr double kMaxSeconds = 24.0 * 3600.0;
+// State changes listed per output before the rest is only counted (all of them with -v).
+constexpr size_t kStatesShown = 8;
+
+std::vector<ScriptStep> readScript(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw CliError("cannot read script " + path + ": " + std::strerror(EISDIR));
+    }
+    std::ifstream file(path);
+    if (!file) {
+        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
+    }
+    std::vector<ScriptStep> steps = parseScript(file);
+    if (file.bad()) {
+        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
+    }
+    return steps;
+}
+
+}  // namespace
+
+const CommandUsage kPatchUsage{
+    "patch",
+    "pxhost patch PATCH [IN] [OUT] [--script FILE] [--seconds S] [--block N] [--rate R] "
+    "[--bits 16|24|32] [--in-place] [--threads] [--strict]",
+    "play modules wired by a patch file (docs/patches.md)"};
+
+int patchCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, {{"script", true},
+                                 {"seconds", true},
+                                 {"block", true},
+                                 {"rate", true},
+                                 {"bits", true},
+                                 {"in-place", false},
+                                 {"threads", false},
+                                 {"strict", false}});
+    args.expectPositional(1, 3, kPatchUsage.synopsis);
+    const auto block_size =
+        static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
+    std::optional<int32_t> bits;
+    if (args.value("bits")) {
+        bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
+    }
+    const PatchFile file = readPatchFile(args.positional()[0]);
+    const Patch patch = resolvePatch(file);
+
+    // A patch that reads no input channel takes no input file: its one file is the output.
+    const bool reads_input = patch.input_channels > 0;
+    if (!reads_input && args.positional().size() == 3) {
+        throw UsageError("the patch reads no input file (no in.N wire): give only OUT");
+    }
+    std::string in_path;
+    std::string out_path;
+    if (reads_input) {
+        in_path = args.positional().size() > 1 ? args.positional()[1] : "";
+        out_path = args.positional().size() > 2 ? args.positional()[2] : "";
+    } else {
+        out_path = args.positional().size() > 1 ? args.positional()[1] : "";
+    }
+    if (in_path.empty()) {
+        checkInputChannels(patch, 0, in_path);  // refuses in.N wires without a file
+    }
+    std::vector<ScriptStep> steps;
+    if (const auto script = args.value("script")) {
+        steps = readScript(*script);
+        checkPatchScript(steps, patch);
+    }
+    std::optional<uint64_t> length;
+    const bool scripted = args.value("script").has_value();
+    if (args.value("seconds") && reads_input) {
+        throw UsageError(
+            "--seconds is for patches without an input file; the file's length "
+            "is the run's");
+    }
+    if (!reads_input && !scripted && !args.value("seconds")) {
+        throw UsageError("without an input file, give --seconds or --script");
+    }
+    if (!out_path.empty() && patch.output_channels == 0) {
+        throw CliError(patch.path + ": no wire ends at out.N, so there is nothing to write to " +
+                       out_path);
+    }
+    std::optional<SoundFormat> format;
+    if (!out_path.empty()) {
+        format = formatForPath(out_path, bits);
+    }
+    std::optional<SoundReader> reader;
+    double file_rate = kDefaultRate;
+    if (reads_input) {
+        reader.emplace(in_path);
+        checkInputChannels(patch, reader->channels(), in_path);
+        file_rate = reader->rate();
+    }
+    const auto rate = static_cast<float>(args.real("rate", file_rate, kMinRate, kMaxRate));
+    if (args.value("seconds")) {
+        length = static_cast<uint64_t>(
+            std::llround(args.real("seconds", 0.0, 0.0, kMaxSeconds) * static_cast<double>(rate)));
+    }
+
+    AudioGraphSetup setup;
+    setup.sample_rate = rate;
+    setup.block_size = block_size;
+    setup.in_place = args.flag("in-place");
+    setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
+    setup.notes = scripted;
+    HostExchange exchange;
+    AudioGraph graph(patch, setup, exchange);
+    PanelGraph panel(patch, exchange);
+    std::optional<SoundWriter> writer;
+    if (format) {
+        writer.emplace(out_path, *format, static_cast<int32_t>(std::lround(rate)),
+                       patch.output_channels);
+    }
+    PatchStream stream(graph, reader ? &*reader : nullptr, writer ? &*writer : nullptr, length);
+    // With the sound on standard output, the timeline and report go to standard error.
+    std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
+    {
+        const auto driver = AudioDriver::make(stream, graph, args.flag("threads"));
+        std::optional<PatchScript> script;
+        if (scripted) {
+            script.emplace(text, patch, rate, block_size, panel, graph, *driver, exchange);
+            script->flush();
+            for (const ScriptStep& step : steps) {
+                script->execute(step);
+            }
+        }
+        driver->finish();
+        graph.close();
+        if (script) {
+            script->flush();
+            panel.close();
+            script->end();
+        } else {
+            panel.close();
+        }
+    }
+    PatchOutcome outcome;
+    outcome.in_path = in_path;
+    outcome.out_path = out_path;
+    outcome.played = stream.position();
+    outcome.sample_rate = rate;
+    outcome.block_size = block_size;
+    outcome.totals = stream.totals();
+    outcome.truncated = reader && reader->truncated();
+    if (outcome.truncated) {
+        std::cerr << "pxhost patch: warning: " << in_path
+                  << " is shorter than its header says; played the " << reader->framesRead()
+                  << " frames found\n";
+    }
+    if (outcome.totals.first_non_finite) {
+        if (args.flag("strict")) {
+            throw CliError(nonFiniteText(outcome.totals));
+        }
+        std::cerr << "pxhost patch: warning: " << nonFiniteText(outcome.totals) << '\n';
+    }
+    if (writer) {
+        writer->finish();
+    }
+    if (verbosity() != Verbosity::kQuiet) {
+        printPatchReport(text, patch, graph, panel, outcome, !scripted);
+    }
+    return kExitSuccess;
+}
+
+}  // namespace pxcli

@@ -1,0 +1,258 @@
+#include "patch/patch_script.h"
+
+#include "cli_error.h"
+#include "host_clock.h"
+#include "px_clock_hook.h"
+#include "px_codes.h"
+#include "text/suggestion.h"
+#include "text/text_format.h"
+
+namespace pxcli {
+namespace {
+
+constexpr double kMillisPerSecond = 1000.0;
+
+CliError lineError(const ScriptStep& step, const std::string& message) {
+    return CliError("script line " + std::to_string(step.line) + ": " + message);
+}
+
+// MODULE.PIN as module and pin position; throws CliError.
+PatchEnd scriptPin(const Patch& patch, const std::string& text) {
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos) {
+        throw CliError("\"" + text + "\" is not MODULE.PIN");
+    }
+    const std::string name = text.substr(0, dot);
+    std::vector<std::string> names;
+    for (size_t m = 0; m < patch.modules.size(); ++m) {
+        const PatchModule& module = patch.modules[m];
+        if (module.name == name) {
+            const PinInfo& pin = findPin(module.pins, text.substr(dot + 1));
+            return {static_cast<int32_t>(m), static_cast<int32_t>(&pin - module.pins.data())};
+        }
+        names.push_back(module.name);
+    }
+    throw CliError("no module \"" + name + "\" in the patch" + didYouMean(name, names));
+}
+
+bool wiredInput(const Patch& patch, const PatchEnd& end) {
+    for (const auto* wires : {&patch.audio, &patch.values}) {
+        for (const PatchWire& wire : *wires) {
+            if (wire.to.module == end.module && wire.to.pin == end.pin) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string pinName(const Patch& patch, const PatchEnd& end) {
+    const PatchModule& module = patch.modules[static_cast<size_t>(end.module)];
+    return module.name + " " + describePin(module.pinAt(end.pin));
+}
+
+}  // namespace
+
+void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch) {
+    for (const ScriptStep& step : steps) {
+        if (step.kind != ScriptStep::Kind::kSet && step.kind != ScriptStep::Kind::kPreset) {
+            continue;
+        }
+        PatchEnd end;
+        try {
+            end = scriptPin(patch, step.pin);
+            const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
+            if (pin.datatype != DT_TEXT) {
+                parsePinValue(pin, step.value);
+            }
+        } catch (const CliError& error) {
+            throw lineError(step, error.what());
+        }
+        const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
+        if (step.kind == ScriptStep::Kind::kPreset && !pin.onGuiSide()) {
+            throw lineError(step, pinName(patch, end) +
+                                      " is not kept by the GUI side; audio-side pins take their "
+                                      "values with set");
+        }
+        if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && !pin.onGuiSide() &&
+            pin.direction != DR_IN) {
+            throw lineError(step,
+                            pinName(patch, end) + " is an audio-side output; the module sets it");
+        }
+        if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && wiredInput(patch, end)) {
+            throw lineError(step, pinName(patch, end) + " is fed by a wire; set it or wire it");
+        }
+    }
+}
+
+PatchScript::PatchScript(std::ostream& out, const Patch& patch, float sample_rate,
+                         int32_t block_size, PanelGraph& panel, AudioGraph& graph,
+                         AudioDriver& driver, HostExchange& exchange)
+    : m_patch(patch),
+      m_rate(sample_rate),
+      m_panel(panel),
+      m_graph(graph),
+      m_driver(driver),
+      m_exchange(exchange) {
+    pxhost::HostClock::set(0);
+    m_timelines.reserve(patch.modules.size());
+    for (size_t m = 0; m < patch.modules.size(); ++m) {
+        const PatchModule& module = patch.modules[m];
+        m_timelines.emplace_back(out, module.pins, sample_rate, module.name);
+        m_timelines.back().line(
+            0, "host",
+            "opened " + module.name + ": " + module.info.name + " at " + shortNumber(sample_rate) +
+                " Hz, blocks of " + std::to_string(block_size) +
+                (panel.gui(static_cast<int32_t>(m)) != nullptr ? ", with its GUI side"
+                                                               : ", audio side only"));
+    }
+}
+
+void PatchScript::script(const std::string& text) {
+    m_timelines.front().line(pxhost::HostClock::now(), ">", text);
+}
+
+void PatchScript::flush() {
+    m_panel.takeFromAudio();
+    for (const AudioNote& note : m_exchange.takeNotes()) {
+        m_timelines[static_cast<size_t>(note.module)].audioCall(note.call, note.asleep);
+    }
+    for (size_t m = 0; m < m_timelines.size(); ++m) {
+        if (const pxhost::GuiInstance* gui = m_panel.gui(static_cast<int32_t>(m))) {
+            m_timelines[m].guiCalls(gui->log());
+        }
+    }
+}
+
+void PatchScript::requireGui(const ScriptStep& step) const {
+    if (!m_panel.any()) {
+        throw lineError(step, "no module of the patch has a GUI side");
+    }
+}
+
+void PatchScript::execute(const ScriptStep& step) {
+    switch (step.kind) {
+    case ScriptStep::Kind::kInit:
+        requireGui(step);
+        if (m_panel.initialised()) {
+            throw lineError(step, "the GUI sides are initialised once only");
+        }
+        script(step.restore ? "init restore" : "init");
+        m_panel.initialise(step.restore);
+        break;
+    case ScriptStep::Kind::kHostState:
+        requireGui(step);
+        script("host-state " + std::to_string(step.number));
+        m_panel.setHostState(step.number);
+        break;
+    case ScriptStep::Kind::kPreset:
+        preset(step);
+        break;
+    case ScriptStep::Kind::kSet:
+        set(step);
+        break;
+    case ScriptStep::Kind::kAt:
+        if (step.number < pxhost::HostClock::now()) {
+            throw lineError(step, "at " + std::to_string(step.number) +
+                                      " lies before the current time, " +
+                                      std::to_string(pxhost::HostClock::now()) + " ms");
+        }
+        advanceTo(step.number);
+        break;
+    case ScriptStep::Kind::kIdle:
+        idle(step);
+        break;
+    case ScriptStep::Kind::kShow:
+        show();
+        break;
+    }
+    flush();
+}
+
+void PatchScript::preset(const ScriptStep& step) {
+    const PatchEnd end = scriptPin(m_patch, step.pin);
+    const PinInfo& pin = m_patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
+    pxhost::GuiInstance* gui = m_panel.gui(end.module);
+    if (gui == nullptr) {
+        throw lineError(step,
+                        m_patch.modules[static_cast<size_t>(end.module)].name + " has no GUI side");
+    }
+    const bool text = pin.datatype == DT_TEXT;
+    script("preset " + pinName(m_patch, end) + " = " +
+           (text ? "\"" + escaped(step.value) + "\"" : step.value));
+    if (text) {
+        gui->presetText(pin.index, step.value);
+    } else {
+        gui->presetInt(pin.index, parsePinValue(pin, step.value));
+    }
+}
+
+void PatchScript::set(const ScriptStep& step) {
+    const PatchEnd end = scriptPin(m_patch, step.pin);
+    const PinInfo& pin = m_patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
+    const bool text = pin.datatype == DT_TEXT;
+    if (pin.onGuiSide() && (m_panel.gui(end.module) == nullptr || !m_panel.initialised())) {
+        throw lineError(step, pinName(m_patch, end) +
+                                  " is kept by the GUI side, which is not initialised yet; put "
+                                  "init first (or preset the pin)");
+    }
+    script("set " + pinName(m_patch, end) + " = " +
+           (text ? "\"" + escaped(step.value) + "\"" : step.value));
+    const int32_t bits = text ? 0 : parsePinValue(pin, step.value);
+    if (pin.onGuiSide()) {
+        m_panel.set(end.module, end.pin, step.value, bits);
+    }
+    if (!pin.guiOnly() && !text) {
+        m_exchange.toAudio({end.module, end.pin, bits});
+        m_driver.deliverNow();
+    }
+}
+
+void PatchScript::advanceTo(int32_t ms) {
+    pxhost::HostClock::set(ms);
+    m_driver.advanceTo(static_cast<uint64_t>(ms * static_cast<double>(m_rate) / kMillisPerSecond));
+    m_panel.takeFromAudio();
+}
+
+void PatchScript::idle(const ScriptStep& step) {
+    script("idle " + std::to_string(step.number) + " every " + std::to_string(step.every));
+    const int32_t end = px::clock_add(pxhost::HostClock::now(), step.number);
+    while (pxhost::HostClock::now() < end) {
+        advanceTo(std::min(end, px::clock_add(pxhost::HostClock::now(), step.every)));
+        if (m_panel.initialised()) {
+            m_panel.idle();
+        }
+        flush();
+    }
+}
+
+// Audio-side values are read once the engine has caught up with the clock.
+void PatchScript::show() {
+    script("show");
+    m_driver.sync();
+    for (size_t m = 0; m < m_patch.modules.size(); ++m) {
+        const PatchModule& module = m_patch.modules[m];
+        const pxhost::GuiInstance* gui = m_panel.gui(static_cast<int32_t>(m));
+        for (size_t p = 0; p < module.pins.size(); ++p) {
+            const PinInfo& pin = module.pins[p];
+            std::string value = "audio stream";
+            if (pin.onGuiSide() && gui != nullptr) {
+                value = pin.datatype == DT_TEXT
+                            ? "\"" + escaped(gui->getText(pin.index)) + "\""
+                            : formatPinValue(pin.datatype, gui->getInt(pin.index));
+            } else if (!pin.guiOnly() && !pin.isAudio()) {
+                value = formatPinValue(pin.datatype, m_graph.memberValue(static_cast<int32_t>(m),
+                                                                         static_cast<int32_t>(p)));
+            }
+            m_timelines[m].line(pxhost::HostClock::now(), "show",
+                                module.name + " " + describePin(pin) + " = " + value);
+        }
+    }
+}
+
+void PatchScript::end() {
+    script("end");
+    flush();
+}
+
+}  // namespace pxcli

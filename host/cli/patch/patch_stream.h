@@ -1,0 +1,59 @@
+// The files around a patch's audio engine: the input file's channels fed into the
+// patch and the output channels written, in stretches of whole blocks, so a file of
+// any length takes the same memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "commands/audio_render.h"
+#include "io/sound_file.h"
+#include "patch/audio_graph.h"
+
+namespace pxcli {
+
+struct StreamTotals {
+    uint64_t written = 0;  // frames written to the output file
+    std::optional<RenderReport::NonFinite> first_non_finite;
+    uint64_t non_finite = 0;
+};
+
+class PatchStream {
+public:
+    // Without a reader the input channels stay silent; the output is written up to the
+    // input file's end, or up to `length` without one (all frames played when unset).
+    PatchStream(AudioGraph& graph, SoundReader* reader, SoundWriter* writer,
+                std::optional<uint64_t> length);
+
+    // Plays up to `sample`: at the input file's end the inputs it fed are stopped (and,
+    // with `to_file_end`, the playing ends there).
+    void advanceTo(uint64_t sample, bool to_file_end = false);
+    // Plays to the end of the input file, or to `length`, and completes the output.
+    void finish();
+    uint64_t position() const { return m_graph.position(); }
+    const StreamTotals& totals() const { return m_totals; }
+
+private:
+    // Frames of the input file available from the current position; 0 once it ended.
+    size_t inputAvailable();
+    void writeOut(int32_t count);
+    void flushOut();
+
+    AudioGraph& m_graph;
+    SoundReader* m_reader;
+    SoundWriter* m_writer;
+    std::optional<uint64_t> m_length;
+    size_t m_stretch;
+    size_t m_in_channels;
+    size_t m_out_channels;
+    std::vector<float> m_in;
+    uint64_t m_in_start = 0;  // file frame at m_in[0]
+    size_t m_in_frames = 0;
+    std::optional<uint64_t> m_file_end;
+    std::vector<float> m_out;
+    size_t m_out_frames = 0;
+    StreamTotals m_totals;
+};
+
+}  // namespace pxcli

@@ -1,0 +1,276 @@
+// pxhost patch: modules wired as the host wires them. A chain of two modules plays as the
+// two modules rendered one after the other; states travel along wires at the sample clock
+// they were reported at; every faulty patch is refused before anything runs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+
+#include "pxhost_runner.h"
+
+namespace {
+
+using pxtest::pluginPath;
+using pxtest::readWav;
+using pxtest::runPxhost;
+using pxtest::ScratchFolder;
+using pxtest::Signal;
+
+constexpr size_t kFrames = 3001;  // no block size below divides it
+
+Signal stereoSignal(size_t frames) {
+    Signal signal{48000, {std::vector<float>(frames), std::vector<float>(frames)}};
+    for (size_t f = 0; f < frames; ++f) {
+        signal.channels[0][f] = static_cast<float>(0.7 * std::sin(0.013 * static_cast<double>(f)));
+        signal.channels[1][f] = static_cast<float>(0.2 * std::cos(0.051 * static_cast<double>(f)));
+    }
+    return signal;
+}
+
+// What matrixenc then matrixdec make of left and right, the side scaled on the way.
+std::array<float, 2> decoded(float left, float right, float side_gain) {
+    constexpr float kMidFactor = 0.50134593f;
+    const float sum = left + right;
+    const float mid = sum * kMidFactor;
+    const float side = (left - right) * side_gain;
+    return {mid + side, mid - side};
+}
+
+std::string modules() {
+    return "[modules.enc]\nplugin = \"" + pluginPath("matrixenc") +
+           "\"\nmodule = \"ZK_StereoToMid/Side-A\"\n\n[modules.dec]\nplugin = \"" +
+           pluginPath("matrixdec") + "\"\nmodule = 0\n\n";
+}
+
+const std::string kChainWires =
+    "[wires]\naudio = [\n  \"in.0 -> enc.Left\", \"in.1 -> enc.Right\",\n"
+    "  \"enc.Mid -> dec.Mid\", \"enc.Side -> dec.Side\",\n"
+    "  \"dec.Left -> out.0\", \"dec.Right -> out.1\",\n]\n";
+
+void expectSameSamples(const Signal& actual, const Signal& expected, const std::string& what) {
+    ASSERT_EQ(actual.channels.size(), expected.channels.size()) << what;
+    for (size_t c = 0; c < expected.channels.size(); ++c) {
+        ASSERT_EQ(actual.channels[c].size(), expected.channels[c].size()) << what;
+        for (size_t f = 0; f < expected.channels[c].size(); ++f) {
+            ASSERT_EQ(actual.channels[c][f], expected.channels[c][f])
+                << what << ", channel " << c << ", frame " << f;
+        }
+    }
+}
+
+// The most important promise of a patch: wiring adds nothing and loses nothing. The
+// chain gives, sample for sample, what rendering one module and then the other gives,
+// whatever the block size, with and without outputs writing over their inputs, and on
+// the host's two threads.
+TEST(PxhostPatch, ChainPlaysAsTheModulesRenderedOneAfterTheOther) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(kFrames));
+    folder.write("chain.toml", modules() + kChainWires);
+    struct Case {
+        const char* block;
+        std::vector<std::string> options;
+    };
+    const std::vector<Case> cases{
+        {"1", {}},
+        {"64", {}},
+        {"512", {}},
+        {"1000", {}},
+        {"64", {"--in-place"}},
+        {"512", {"--in-place"}},
+        {"1000", {"--threads"}},
+        {"64", {"--threads", "--in-place"}},
+    };
+    for (const Case& c : cases) {
+        std::string what = std::string("block ") + c.block;
+        for (const std::string& option : c.options) {
+            what += " " + option;
+        }
+        const auto enc = runPxhost(
+            {"render", pluginPath("matrixenc"), "0", "in.wav", "ms.wav", "--block", c.block},
+            folder);
+        const auto dec = runPxhost(
+            {"render", pluginPath("matrixdec"), "0", "ms.wav", "rendered.wav", "--block", c.block},
+            folder);
+        ASSERT_EQ(enc.status, 0) << enc.err;
+        ASSERT_EQ(dec.status, 0) << dec.err;
+        std::vector<std::string> args{"patch",       "chain.toml", "in.wav",
+                                      "patched.wav", "--block",    c.block};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto patched = runPxhost(args, folder);
+        ASSERT_EQ(patched.status, 0) << what << "\n" << patched.err;
+        expectSameSamples(readWav(folder / "patched.wav"), readWav(folder / "rendered.wav"), what);
+    }
+}
+
+// The modules report their output states as render reports them, under their patch names;
+// the chain's states reach the decoder at the sample clock the encoder gave them.
+TEST(PxhostPatch, ReportsEveryModulesStatesUnderItsName) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(kFrames));
+    folder.write("chain.toml", modules() + kChainWires);
+    const auto ran = runPxhost({"patch", "chain.toml", "in.wav", "out.wav"}, folder);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("played chain.toml over in.wav into out.wav: 3001 frames at 48000 Hz"),
+              std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find("  enc (ZK_StereoToMid/Side-A)\n    output Mid: "), std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find("  dec (ZK_Mid/SideToStereo-A)\n    output Left: "), std::string::npos)
+        << ran.out;
+    // At the file's end the inputs stop, and the stop travels through the chain.
+    EXPECT_NE(ran.out.find("stop at sample 3001\n    output Side:"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("stop at sample 3001\n    output Right:"), std::string::npos) << ran.out;
+}
+
+// Constant inputs put the whole chain to sleep, its outputs holding their last values;
+// a new input state wakes it end to end, at the sample clock of the change.
+TEST(PxhostPatch, ConstantInputsPutTheChainToSleepAndANewStateWakesIt) {
+    ScratchFolder folder;
+    folder.write("wake.toml", modules() +
+                                  "[wires]\naudio = [\"enc.Mid -> dec.Mid\", \"enc.Side -> "
+                                  "dec.Side\", \"dec.Left -> out.0\", \"dec.Right -> out.1\"]\n");
+    folder.write("wake.script",
+                 "set enc.Left 0.5\nset enc.Right 0.25\nat 100 set enc.Left 0.75\nat 200\n");
+    const auto ran = runPxhost({"patch", "wake.toml", "out.wav", "--script", "wake.script",
+                                "--seconds", "0.2", "--block", "480"},
+                               folder);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string woken =
+        "       100 ms  audio  enc pin 2 \"Mid\" (one-off, sample 4800)\n"
+        "       100 ms  audio  enc pin 3 \"Side\" (one-off, sample 4800)\n"
+        "       100 ms  audio  dec pin 2 \"Left\" (one-off, sample 4800)\n"
+        "       100 ms  audio  dec pin 3 \"Right\" (one-off, sample 4800)\n";
+    EXPECT_NE(ran.out.find(woken), std::string::npos) << ran.out;
+    const size_t first_sleep = ran.out.find("audio  dec sleeps");
+    EXPECT_LT(first_sleep, ran.out.find(woken)) << ran.out;
+    EXPECT_NE(ran.out.find("audio  dec sleeps", ran.out.find(woken)), std::string::npos) << ran.out;
+    const Signal out = readWav(folder / "out.wav");
+    ASSERT_EQ(out.channels.size(), 2u);
+    ASSERT_EQ(out.channels[0].size(), 9600u);
+    for (size_t f = 0; f < 9600; ++f) {
+        const float left = f < 4800 ? 0.5f : 0.75f;
+        ASSERT_EQ(out.channels[0][f], decoded(left, 0.25f, 1.0f)[0]) << f;
+        ASSERT_EQ(out.channels[1][f], decoded(left, 0.25f, 1.0f)[1]) << f;
+    }
+}
+
+// Each fault of a patch, refused with a message that says what is wrong, exit 1, and no
+// output file.
+TEST(PxhostPatch, RefusesFaultyPatchesBeforeAnythingRuns) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(100));
+    const std::string shaping =
+        "[modules.side]\nplugin = \"" + pluginPath("utilkit") + "\"\nmodule = \"zk_4Shaping\"\n";
+    struct Case {
+        const char* what;
+        std::string patch;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"unknown module",
+         modules() + "[wires]\naudio = [\"in.0 -> enx.Left\"]\n",
+         {"no module \"enx\"", "did you mean \"enc\"?"}},
+        {"unknown pin",
+         modules() + "[wires]\naudio = [\"in.0 -> enc.Lefr\"]\n",
+         {"no pin \"Lefr\"", "Left"}},
+        {"wire from an input",
+         modules() + "[wires]\naudio = [\"enc.Left -> dec.Mid\"]\n",
+         {"starts at enc.Left", "an input"}},
+        {"wire into an output",
+         modules() + "[wires]\naudio = [\"enc.Mid -> dec.Left\"]\n",
+         {"ends at dec.Left", "an output"}},
+        {"audio wire from the output file",
+         modules() + "[wires]\naudio = [\"out.0 -> enc.Left\"]\n",
+         {"starts at out.0"}},
+        {"value pin in the audio wires",
+         modules() + shaping + "[wires]\naudio = [\"enc.Mid -> side.X1\"]\n",
+         {"side.X1", "is not an audio pin"}},
+        {"audio pin in the value wires",
+         modules() + shaping + "[wires]\nvalues = [\"enc.Mid -> side.X1\"]\n",
+         {"enc.Mid", "is an audio pin"}},
+        {"two wires into one input",
+         modules() + "[wires]\naudio = [\"in.0 -> enc.Left\", \"in.1 -> enc.Left\"]\n",
+         {":10:", "enc.Left already has a wire in, on line 10"}},
+        {"set of a wired input",
+         modules() + shaping + "set = { X1 = 1 }\n[modules.scale]\nplugin = \"" +
+             pluginPath("utilkit") +
+             "\"\nmodule = \"zk_DSPFloatScaler\"\n[wires]\nvalues = [\"scale.OUTPUT -> "
+             "side.X1\"]\n",
+         {"modules.side.set gives side.X1 a value", "set it or wire it"}},
+        {"cycle",
+         modules() + shaping +
+             "[wires]\naudio = [\"in.0 -> enc.Left\", \"enc.Mid -> side.INPUT\", "
+             "\"side.OUTPUT -> dec.Mid\", \"dec.Left -> enc.Right\"]\n",
+         {"cycle", "enc -> side -> dec -> enc"}},
+        {"channel the file lacks",
+         modules() + "[wires]\naudio = [\"in.2 -> enc.Left\", \"enc.Mid -> out.0\"]\n",
+         {"in.wav has 2 channels, so there is no in.2"}},
+        {"TOML syntax error on line 3",
+         "[modules.enc]\nplugin = \"matrixenc\"\nmodule = = 0\n",
+         {"patch.toml:3:"}},
+        {"unknown module key",
+         "[modules.enc]\nplugin = \"matrixenc\"\nmodul = 0\n",
+         {"patch.toml:3:", "unknown key \"modul\""}},
+    };
+    for (const Case& c : cases) {
+        folder.write("patch.toml", c.patch);
+        const auto ran = runPxhost({"patch", "patch.toml", "in.wav", "out.wav"}, folder);
+        EXPECT_EQ(ran.status, 1) << c.what << "\n" << ran.err;
+        for (const std::string& text : c.expected) {
+            EXPECT_NE(ran.err.find(text), std::string::npos) << c.what << ":\n" << ran.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.wav")) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string example(const std::string& name) {
+    return (std::filesystem::path(PX_DOCS_DIR).parent_path() / "examples/patches" / name).string();
+}
+
+// The example patches as a user runs them, single-threaded (twice: the same output) and on
+// the host's two threads (the ThreadSanitizer build's test: no report, which would end the
+// program with a failure status).
+TEST(PxhostPatchExamples, RunAlikeTwiceAndOnTheHostsTwoThreads) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(kFrames));
+    const std::vector<std::vector<std::string>> runs{
+        {"patch", example("widen.toml"), "in.wav", "out.wav"},
+        {"patch", example("panel.toml"), "--script", example("panel.script")},
+        {"patch", example("scale.toml"), "--script", example("scale.script")},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const auto first = runPxhost(args, folder);
+        const auto second = runPxhost(args, folder);
+        ASSERT_EQ(first.status, 0) << args[1] << "\n" << first.err;
+        EXPECT_EQ(first.out, second.out) << args[1];
+        EXPECT_EQ(first.err, "") << args[1];
+        std::vector<std::string> threaded = args;
+        threaded.push_back("--threads");
+        const auto ran = runPxhost(threaded, folder);
+        EXPECT_EQ(ran.status, 0) << args[1] << "\n" << ran.err;
+        EXPECT_EQ(ran.err, "") << args[1];
+    }
+}
+
+// widen.toml does what its comment says: the side doubled, the mid left alone.
+TEST(PxhostPatchExamples, WidenDoublesTheSide) {
+    ScratchFolder folder;
+    const Signal in = stereoSignal(kFrames);
+    pxtest::writeWav(folder / "in.wav", in);
+    const auto ran = runPxhost({"patch", example("widen.toml"), "in.wav", "out.wav"}, folder);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const Signal out = readWav(folder / "out.wav");
+    ASSERT_EQ(out.channels.size(), 2u);
+    for (size_t f = 0; f < kFrames; ++f) {
+        const std::array<float, 2> expected = decoded(in.channels[0][f], in.channels[1][f], 2.0f);
+        ASSERT_NEAR(out.channels[0][f], expected[0], 1e-5f) << f;
+        ASSERT_NEAR(out.channels[1][f], expected[1], 1e-5f) << f;
+    }
+}
+
+}  // namespace
