@@ -8,10 +8,12 @@ Routines are named <routine>/<called as>/<layout>/<block>, where "called as" is
 process_entry (the plug-in's routine as the host calls it), direct_<path> (one
 instruction-set path called directly), per_sample (a routine one sample at a time) or
 reference (the scalar reference). The bounds are copy/<what>/<layout>/<block> (a plain copy
-loop at the widest vector width) and memcpy/<what>/<block>. A routine is compared with the
-bounds that move as many bytes per sample (bytes read plus bytes written) at the same block
-size: the copy loop between separate buffers (the bound), the copy loop in the routine's
-own layout, and memcpy; and with the reference and per-sample routines in the same layout.
+loop at the widest vector width), memcpy/<what>/<block> and divide/<what>/<layout>/<block>
+(two independent double divisions a sample at the widest width, shaping's bound). A routine
+is compared with the bounds that move as many bytes per sample (bytes read plus bytes
+written) at the same block size: the copy loop between separate buffers (the bound), the
+copy loop in the routine's own layout, memcpy, and the divisions in the routine's own layout
+(shaping only); and with the reference and per-sample routines in the same layout.
 Times are the medians of the repetitions, by CPU time (by wall-clock time with
 --real-time), so that other processes on a busy machine weigh less.
 """
@@ -20,6 +22,7 @@ import json
 from collections import defaultdict
 
 BASELINES = ("reference", "per_sample")
+BOUNDS = ("copy", "memcpy", "divide")
 
 
 def medians(benchmarks, time_key):
@@ -63,12 +66,15 @@ def main():
 
     copies = {}
     memcpys = {}
+    divides = {}
     for name, (ns, size) in rows.items():
         parts = name.split("/")
         if parts[0] == "copy":
             copies[(size, parts[2], block_of(name))] = (ns,)
         elif parts[0] == "memcpy":
             memcpys[(size, block_of(name))] = (ns,)
+        elif parts[0] == "divide":
+            divides[(size, parts[2], block_of(name))] = (ns,)
 
     def ordered(names):
         return sorted(names, key=lambda n: (n.rsplit("/", 1)[0], block_of(n)))
@@ -77,12 +83,12 @@ def main():
     print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz; medians by "
           f"{'wall-clock' if args.real_time else 'CPU'} time\n")
     print("| routine | called as | layout | block | ns/sample | GB/s | x copy "
-          "| x copy, same layout | x memcpy | x faster than reference "
+          "| x copy, same layout | x memcpy | x divide | x faster than reference "
           "| x faster than per-sample |")
-    print("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name in ordered(rows):
         parts = name.split("/")
-        if parts[0] in ("copy", "memcpy") or parts[1] in BASELINES:
+        if parts[0] in BOUNDS or parts[1] in BASELINES:
             continue
         routine, called_as, layout, _ = parts
         block = block_of(name)
@@ -93,13 +99,14 @@ def main():
               f"| {size / per_sample:.1f} | {ratio(ns, copies.get((size, 'separate', block)))} "
               f"| {ratio(ns, copies.get((size, layout, block)))} "
               f"| {ratio(ns, memcpys.get((size, block)))} "
+              f"| {ratio(ns, divides.get((size, layout, block)))} "
               + " ".join(f"| {f'{b[0] / ns:.1f}' if b else '-'}" for b in faster) + " |")
 
     print("\n| reference or bound | layout | block | ns/sample | GB/s |")
     print("|---|---|---:|---:|---:|")
     for name in ordered(rows):
         parts = name.split("/")
-        if parts[0] in ("copy", "memcpy") or parts[1] in BASELINES:
+        if parts[0] in BOUNDS or parts[1] in BASELINES:
             ns, size = rows[name]
             per_sample = ns / block_of(name)
             layout = parts[2] if len(parts) == 4 else "separate"
