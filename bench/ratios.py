@@ -14,7 +14,8 @@ is compared with the bounds that move as many bytes per sample (bytes read plus 
 written) at the same block size: the copy loop between separate buffers (the bound), the
 copy loop in the routine's own layout, memcpy, and the divisions in the routine's own layout
 (shaping only); and with the reference and per-sample routines in the same layout.
-Times are the medians of the repetitions, by CPU time (by wall-clock time with
+Times are the medians of the repetitions (the fastest with --best, which on a busy machine
+is the one other processes disturbed least), by CPU time (by wall-clock time with
 --real-time), so that other processes on a busy machine weigh less.
 """
 import argparse
@@ -25,8 +26,9 @@ BASELINES = ("reference", "per_sample")
 BOUNDS = ("copy", "memcpy", "divide")
 
 
-def medians(benchmarks, time_key):
-    """{run name: (ns per iteration, bytes per sample)}, medians where there are repetitions."""
+def medians(benchmarks, time_key, best=False):
+    """{run name: (ns per iteration, bytes per sample)}, medians (or the fastest) where there
+    are repetitions."""
     runs = defaultdict(list)
     aggregated = {}
     for b in benchmarks:
@@ -37,8 +39,10 @@ def medians(benchmarks, time_key):
             runs[b["run_name"]].append(b)
     rows = {}
     for name, repetitions in runs.items():
-        chosen = aggregated.get(name)
-        if chosen is None:
+        chosen = None if best else aggregated.get(name)
+        if best and repetitions:
+            chosen = min(repetitions, key=lambda r: r[time_key])
+        elif chosen is None:
             repetitions.sort(key=lambda r: r[time_key])
             chosen = repetitions[len(repetitions) // 2]
         assert chosen["time_unit"] == "ns", f"{name}: time unit {chosen['time_unit']}"
@@ -59,10 +63,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", help="JSON output of px_bench")
     parser.add_argument("--real-time", action="store_true", help="use wall-clock time")
+    parser.add_argument("--best", action="store_true",
+                        help="the fastest repetition instead of the median")
     args = parser.parse_args()
     with open(args.results) as f:
         run = json.load(f)
-    rows = medians(run["benchmarks"], "real_time" if args.real_time else "cpu_time")
+    rows = medians(run["benchmarks"], "real_time" if args.real_time else "cpu_time", args.best)
 
     copies = {}
     memcpys = {}
@@ -80,7 +86,8 @@ def main():
         return sorted(names, key=lambda n: (n.rsplit("/", 1)[0], block_of(n)))
 
     context = run["context"]
-    print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz; medians by "
+    print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz; "
+          f"{'fastest repetitions' if args.best else 'medians'} by "
           f"{'wall-clock' if args.real_time else 'CPU'} time\n")
     print("| routine | called as | layout | block | ns/sample | GB/s | x copy "
           "| x copy, same layout | x memcpy | x divide | x faster than reference "
