@@ -2,7 +2,8 @@
 // library's memcpy and by a plain copy loop at the widest vector width, from one buffer to
 // another or from two to two. The copy loop also runs in place (each buffer copied onto
 // itself), where each call loads what the previous one has just stored, as a routine called
-// in place over and over does.
+// in place over and over does. Shaping has a second bound, its two double divisions a sample
+// at the widest width (vector_divide.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "hosted_module.h"
+#include "noise_feed.h"
 #include "vector_copy.h"
+#include "vector_divide.h"
 
 namespace {
 
@@ -61,12 +64,32 @@ void copyBound(benchmark::State& state, bool in_place) {
     reportRates(state, static_cast<int64_t>(2 * kBuffers * sizeof(float)));
 }
 
+// The divisions on zk_4Shaping's own buffers, fed a fresh block every call as its benchmark
+// feeds it: in place, a block divided over and over would sink into subnormal numbers, on
+// which the divider is slower.
+void divideBound(benchmark::State& state, bool in_place) {
+    const auto block = static_cast<int32_t>(state.range(0));
+    const pxbench::Divide divide = pxbench::widestDivide();
+    pxbench::HostedModule module("utilkit", kShapingRow, block, in_place);
+    float* input = module.buffer(0);
+    float* output = module.buffer(1);
+    pxbench::NoiseFeed noise;
+    for (auto _ : state) {
+        noise.next(input, block);
+        divide(input, output, block);
+        benchmark::ClobberMemory();
+    }
+    reportRates(state, static_cast<int64_t>(2 * sizeof(float)));
+}
+
 int registerAll() {
     for (bool in_place : {true, false}) {
         const std::string layout = in_place ? "/in_place" : "/separate";
         benchmark::RegisterBenchmark(("copy/1_buffer" + layout).c_str(), copyBound<1>, in_place)
             ->Apply(pxbench::blockSizes);
         benchmark::RegisterBenchmark(("copy/2_buffers" + layout).c_str(), copyBound<2>, in_place)
+            ->Apply(pxbench::blockSizes);
+        benchmark::RegisterBenchmark(("divide/2_a_sample" + layout).c_str(), divideBound, in_place)
             ->Apply(pxbench::blockSizes);
     }
     for (size_t buffers : {1, 2}) {

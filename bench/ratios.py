@@ -8,11 +8,14 @@ Routines are named <routine>/<called as>/<layout>/<block>, where "called as" is
 process_entry (the plug-in's routine as the host calls it), direct_<path> (one
 instruction-set path called directly), per_sample (a routine one sample at a time) or
 reference (the scalar reference). The bounds are copy/<what>/<layout>/<block> (a plain copy
-loop at the widest vector width) and memcpy/<what>/<block>. A routine is compared with the
-bounds that move as many bytes per sample (bytes read plus bytes written) at the same block
-size: the copy loop between separate buffers (the bound), the copy loop in the routine's
-own layout, and memcpy; and with the reference and per-sample routines in the same layout.
-Times are the medians of the repetitions, by CPU time (by wall-clock time with
+loop at the widest vector width), memcpy/<what>/<block> and divide/<what>/<layout>/<block>
+(two independent double divisions a sample at the widest width, shaping's bound). A routine
+is compared with the bounds that move as many bytes per sample (bytes read plus bytes
+written) at the same block size: the copy loop between separate buffers (the bound), the
+copy loop in the routine's own layout, memcpy, and the divisions in the routine's own layout
+(shaping only); and with the reference and per-sample routines in the same layout.
+Times are the medians of the repetitions (the fastest with --best, which on a busy machine
+is the one other processes disturbed least), by CPU time (by wall-clock time with
 --real-time), so that other processes on a busy machine weigh less.
 """
 import argparse
@@ -20,10 +23,12 @@ import json
 from collections import defaultdict
 
 BASELINES = ("reference", "per_sample")
+BOUNDS = ("copy", "memcpy", "divide")
 
 
-def medians(benchmarks, time_key):
-    """{run name: (ns per iteration, bytes per sample)}, medians where there are repetitions."""
+def medians(benchmarks, time_key, best=False):
+    """{run name: (ns per iteration, bytes per sample)}, medians (or the fastest) where there
+    are repetitions."""
     runs = defaultdict(list)
     aggregated = {}
     for b in benchmarks:
@@ -34,8 +39,10 @@ def medians(benchmarks, time_key):
             runs[b["run_name"]].append(b)
     rows = {}
     for name, repetitions in runs.items():
-        chosen = aggregated.get(name)
-        if chosen is None:
+        chosen = None if best else aggregated.get(name)
+        if best and repetitions:
+            chosen = min(repetitions, key=lambda r: r[time_key])
+        elif chosen is None:
             repetitions.sort(key=lambda r: r[time_key])
             chosen = repetitions[len(repetitions) // 2]
         assert chosen["time_unit"] == "ns", f"{name}: time unit {chosen['time_unit']}"
@@ -56,33 +63,39 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", help="JSON output of px_bench")
     parser.add_argument("--real-time", action="store_true", help="use wall-clock time")
+    parser.add_argument("--best", action="store_true",
+                        help="the fastest repetition instead of the median")
     args = parser.parse_args()
     with open(args.results) as f:
         run = json.load(f)
-    rows = medians(run["benchmarks"], "real_time" if args.real_time else "cpu_time")
+    rows = medians(run["benchmarks"], "real_time" if args.real_time else "cpu_time", args.best)
 
     copies = {}
     memcpys = {}
+    divides = {}
     for name, (ns, size) in rows.items():
         parts = name.split("/")
         if parts[0] == "copy":
             copies[(size, parts[2], block_of(name))] = (ns,)
         elif parts[0] == "memcpy":
             memcpys[(size, block_of(name))] = (ns,)
+        elif parts[0] == "divide":
+            divides[(size, parts[2], block_of(name))] = (ns,)
 
     def ordered(names):
         return sorted(names, key=lambda n: (n.rsplit("/", 1)[0], block_of(n)))
 
     context = run["context"]
-    print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz; medians by "
+    print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz; "
+          f"{'fastest repetitions' if args.best else 'medians'} by "
           f"{'wall-clock' if args.real_time else 'CPU'} time\n")
     print("| routine | called as | layout | block | ns/sample | GB/s | x copy "
-          "| x copy, same layout | x memcpy | x faster than reference "
+          "| x copy, same layout | x memcpy | x divide | x faster than reference "
           "| x faster than per-sample |")
-    print("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name in ordered(rows):
         parts = name.split("/")
-        if parts[0] in ("copy", "memcpy") or parts[1] in BASELINES:
+        if parts[0] in BOUNDS or parts[1] in BASELINES:
             continue
         routine, called_as, layout, _ = parts
         block = block_of(name)
@@ -93,13 +106,14 @@ def main():
               f"| {size / per_sample:.1f} | {ratio(ns, copies.get((size, 'separate', block)))} "
               f"| {ratio(ns, copies.get((size, layout, block)))} "
               f"| {ratio(ns, memcpys.get((size, block)))} "
+              f"| {ratio(ns, divides.get((size, layout, block)))} "
               + " ".join(f"| {f'{b[0] / ns:.1f}' if b else '-'}" for b in faster) + " |")
 
     print("\n| reference or bound | layout | block | ns/sample | GB/s |")
     print("|---|---|---:|---:|---:|")
     for name in ordered(rows):
         parts = name.split("/")
-        if parts[0] in ("copy", "memcpy") or parts[1] in BASELINES:
+        if parts[0] in BOUNDS or parts[1] in BASELINES:
             ns, size = rows[name]
             per_sample = ns / block_of(name)
             layout = parts[2] if len(parts) == 4 else "separate"

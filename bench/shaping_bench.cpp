@@ -1,8 +1,8 @@
 // zk_4Shaping: the plug-in's processing routine as the host calls it, each instruction-set
 // path called directly, the branch-free routine one sample at a time, and the scalar
 // reference. Their bounds, copies of the same bytes (one input buffer to one output buffer),
-// are in bounds_bench.cpp. Shaping divides twice per sample in double, so it is bound by the
-// divider, not by memory.
+// are in bounds_bench.cpp, with its own: shaping divides twice per sample in double, so it is
+// bound by the divider, not by memory.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,43 +13,21 @@
 #include <vector>
 
 #include "hosted_module.h"
+#include "noise_feed.h"
 #include "shaping_paths.h"
 #include "shaping_per_sample.h"
 #include "shaping_reference.h"
 
 namespace {
 
-using pxbench::fillAudio;
 using pxbench::reportRates;
 
 constexpr int32_t kShapingRow = 1;  // zk_4Shaping in utilkit's registry
 constexpr int32_t kInput = 0;
 constexpr int32_t kX1 = 2;
 constexpr int32_t kY1 = 7;
-constexpr uint32_t kSeed = 3;
 // One input read and one output written, four bytes each.
 constexpr int64_t kBytesPerSample = 2 * sizeof(float);
-
-// A second and a half of noise at 44.1 kHz (2^16 samples), fed to the routines one block a
-// call: a block that came back unchanged every call would let the processor's branch
-// predictor learn it, which no real signal allows. The copy costs about 1% of a call.
-class NoiseFeed {
-public:
-    NoiseFeed() : m_noise(kSamples) { fillAudio(m_noise.data(), kSamples, kSeed); }
-
-    void next(float* block, int32_t count) {
-        if (m_at + count > kSamples) {
-            m_at = 0;
-        }
-        std::memcpy(block, m_noise.data() + m_at, static_cast<size_t>(count) * sizeof(float));
-        m_at += count;
-    }
-
-private:
-    static constexpr int32_t kSamples = 1 << 16;
-    std::vector<float> m_noise;
-    int32_t m_at = 0;
-};
 
 // A soft-knee curve over the whole audio range [-1, 1] (-10 to 10 on the curve's scale), so
 // that every sample is shaped and the segments change from sample to sample.
@@ -66,7 +44,7 @@ void pluginRoutine(benchmark::State& state, bool in_place) {
     // A streaming input keeps the full-rate routine.
     host.setInputState(kInput, ST_RUN);
     host.run(0);
-    NoiseFeed noise;
+    pxbench::NoiseFeed noise;
     for (auto _ : state) {
         noise.next(module.buffer(kInput), block);
         module.process(block);
@@ -82,7 +60,7 @@ void blockRoutine(benchmark::State& state, bool in_place, Call call) {
     std::vector<float> input(static_cast<size_t>(block));
     std::vector<float> output(static_cast<size_t>(block));
     float* out = in_place ? input.data() : output.data();
-    NoiseFeed noise;
+    pxbench::NoiseFeed noise;
     for (auto _ : state) {
         noise.next(input.data(), block);
         call(input.data(), out, block);

@@ -13,17 +13,17 @@ namespace pxbench {
 
 inline float shapeOneSample(float r, const shaping::Curve& curve) {
     const double t = r * shaping::kCurveScale;
-    size_t chosen = shaping::kSegments;
+    size_t chosen = shaping::kUnshaped;
 #pragma GCC unroll 4
     for (size_t k = 0; k < shaping::kSegments; ++k) {
         const double end = curve.x[k + 1];
         const bool below_end = k < shaping::kLastSegment ? t < end : t <= end;
         // All ones where the range holds t, else 0.
         const size_t holds = 0 - (static_cast<size_t>(curve.x[k] <= t) & below_end);
-        chosen ^= (chosen ^ k) & holds;
+        chosen ^= (chosen ^ shaping::segmentEntry(k)) & holds;
     }
-    const shaping::Formula& f = curve.formulas[chosen];
-    const double a = (t - f.start) / f.width * f.height + f.base;
+    const double a =
+        (t - curve.start[chosen]) / curve.width[chosen] * curve.height[chosen] + curve.base[chosen];
     return static_cast<float>(a / shaping::kCurveScale - r);
 }
 

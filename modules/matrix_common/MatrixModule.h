@@ -3,15 +3,15 @@
 // Two audio inputs, two audio outputs, one pass per block. The plug-ins differ
 // only in their pin names and in the per-sample arithmetic, given by Traits:
 //   Traits::kPinNames            four names, pins 0 to 3
-//   Traits::process(a, b, o1, o2, count)
-//                                the arithmetic over `count` samples; must read
-//                                both inputs of a position before writing an
-//                                output, since an output may be an input buffer.
+//   Traits::Op                   the per-position arithmetic (MidSideOps.h), run
+//                                by the widest pass of MidSideKernels.h that the
+//                                processor supports.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "MidSideKernels.h"
 #include "PXModule_base.h"
 #include "PXPinTable.h"
 
@@ -22,7 +22,7 @@ public:
 
     void open() noexcept override {
         PXModule_base::open();
-        setSubProcess<&MatrixModule::sub_process>();
+        setSubProcess(kRoutines.streaming);
     }
 
     bool getPinProperties(int32_t index, PXPinProperties* properties) noexcept override {
@@ -51,28 +51,58 @@ public:
         getPin(2)->TransmitStatusChange(SampleClock(), state);
         getPin(3)->TransmitStatusChange(SampleClock(), state);
         if (state > ST_ONE_OFF) {
-            setSubProcess<&MatrixModule::sub_process>();
+            setSubProcess(kRoutines.streaming);
         } else {
             m_countdown = getBlockSize();
-            setSubProcess<&MatrixModule::sub_process_static>();
+            setSubProcess(kRoutines.counting);
         }
     }
 
+    // The pass is a template argument, not a pointer read at each call: the host's call
+    // through the record then reaches it without a second indirect jump, which at 16
+    // samples a call costs as much as the samples do.
+    template <midside::Kernel kPass>
     void sub_process(int32_t start, int32_t count) {
         if (count <= 0) {
             return;
         }
-        Traits::process(m_input1 + start, m_input2 + start, m_output1 + start, m_output2 + start,
-                        count);
+        kPass(m_input1 + start, m_input2 + start, m_output1 + start, m_output2 + start, count);
     }
 
     // Fills one more block with the now constant result, then sleeps.
+    template <midside::Kernel kPass>
     void sub_process_static(int32_t start, int32_t count) {
-        sub_process(start, count);
+        sub_process<kPass>(start, count);
         process_countdown_step(m_countdown, count);
     }
 
 private:
+    struct Routines {
+        process_delegate streaming;
+        process_delegate counting;  // the result is constant: one more block, then sleep
+    };
+
+    template <midside::Kernel kPass>
+    static Routines routinesOf() {
+        return {process_delegate::of<&MatrixModule::sub_process<kPass>>(),
+                process_delegate::of<&MatrixModule::sub_process_static<kPass>>()};
+    }
+
+    static Routines widestRoutines() {
+        using Op = typename Traits::Op;
+        const midside::Kernel widest = midside::widestKernel<Op>();
+        if (widest == &midside::processAvx512<Op>) {
+            return routinesOf<&midside::processAvx512<Op>>();
+        }
+        if (widest == &midside::processAvx2<Op>) {
+            return routinesOf<&midside::processAvx2<Op>>();
+        }
+        return routinesOf<&midside::processSse2<Op>>();
+    }
+
+    // Chosen once, when the library loads.
+    static inline const Routines kRoutines = widestRoutines();
+
     static constexpr const char* kInputDefault = "0";
 
     float* m_input1 = nullptr;

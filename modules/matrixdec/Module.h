@@ -2,23 +2,14 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 #include "MatrixModule.h"
-#include "MidSideKernels.h"
 #include "MidSideOps.h"
 
 struct MidSideDecode {
     static constexpr std::array<const char*, 4> kPinNames{"Mid", "Side", "Left", "Right"};
 
-    static void process(const float* mid, const float* side, float* left, float* right,
-                        int32_t count) {
-        kKernel(mid, side, left, right, count);
-    }
-
-private:
-    // Chosen once, when the library loads.
-    static inline const midside::Kernel kKernel = midside::widestKernel<midside::DecodeOp>();
+    using Op = midside::DecodeOp;
 };
 
 class Module final : public MatrixModule<MidSideDecode> {

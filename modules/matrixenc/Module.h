@@ -2,23 +2,14 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 #include "MatrixModule.h"
-#include "MidSideKernels.h"
 #include "MidSideOps.h"
 
 struct MidSideEncode {
     static constexpr std::array<const char*, 4> kPinNames{"Left", "Right", "Mid", "Side"};
 
-    static void process(const float* left, const float* right, float* mid, float* side,
-                        int32_t count) {
-        kKernel(left, right, mid, side, count);
-    }
-
-private:
-    // Chosen once, when the library loads.
-    static inline const midside::Kernel kKernel = midside::widestKernel<midside::EncodeOp>();
+    using Op = midside::EncodeOp;
 };
 
 class Module final : public MatrixModule<MidSideEncode> {

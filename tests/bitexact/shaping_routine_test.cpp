@@ -1,11 +1,14 @@
 // zk_4Shaping's vectorised routine against the scalar reference, bit for bit: each
 // instruction-set path called directly, with the curve's points falling on every lane of a
 // vector, at every start offset within the widest vector and with stretches ending anywhere
-// in one; then the routine the loaded plug-in chose, through the reference host. Curves in
-// order and out of order, with zero-width segments and special points, random samples of
-// every kind, both buffer layouts.
+// in one; then the routine the loaded plug-in chose, through the reference host. Curves with
+// points ascending, equal, descending and shuffled, with zero-width segments and special
+// points, each through both ways of picking the segment (the table lookup for points in
+// ascending order, the range tests for any order); random samples of every kind, both buffer
+// layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -61,17 +64,25 @@ std::vector<CurveCase> curveCases() {
     std::vector<CurveCase> cases{
         {"default points", {{-60, -45, -30, -15, 0}, {-60, -45, -30, -15, 0}}},
         {"bent", {{0, 2.5f, 5, 7.5f, 10}, {0, 5, 7.5f, 9, 10}}},
+        {"ascending with ties", {{-5, 0, 0, 0, 5}, {1, 2, 3, 4, 5}}},
+        {"ascending from and to infinity", {{-inf, -10, 0, 10, inf}, {0, 1, 5, -inf, 1}}},
         {"out of order", {{0, 5, 2, 8, 10}, {0, 10, 2, 8, 10}}},
+        {"shuffled", {{5, -5, 10, 0, -10}, {1, 2, 3, 4, 5}}},
+        {"ascending but the last", {{-10, -5, 0, 5, 2}, {1, 2, 3, 4, 5}}},
         {"descending", {{10, 5, 0, -5, -10}, {20, 20, 20, 20, 20}}},
         {"zero-width last segment", {{0, 2.5f, 5, 10, 10}, {0, 5, 7.5f, 7, 20}}},
         {"zero-width last segment at zero, Y4 -0.0", {{-10, -5, -2, 0, 0}, {1, 2, 3, -0.0f, 5}}},
         {"all points equal", {{3, 3, 3, 3, 3}, {1, 2, 3, 4, 5}}},
         {"NaN and infinite points", {{-inf, -10, nan, 10, inf}, {0, nan, 5, -inf, 1}}},
+        {"ascending but NaN first", {{nan, -10, 0, 10, 20}, {0, 1, 5, 2, 1}}},
         {"signed zeros", {{-0.0f, 0.0f, -0.0f, 0.0f, 10}, {-0.0f, 0.0f, 5, -0.0f, 0.0f}}},
     };
     std::mt19937 engine(99u);
     for (int i = 0; i < 6; ++i) {
-        cases.push_back({"random points", randomCurve(engine)});
+        ShapingCurve curve = randomCurve(engine);
+        cases.push_back({"random points", curve});
+        std::sort(curve.x.begin(), curve.x.end());
+        cases.push_back({"random points, sorted", curve});
     }
     return cases;
 }
@@ -119,6 +130,23 @@ bool sameResult(uint32_t got, uint32_t want) {
     return got == want || (pxtest::isNanBits(got) && pxtest::isNanBits(want));
 }
 
+// The curve as prepared and, for points in ascending order, the same curve through the range
+// tests too: both ways of picking the segment must give the reference's bits there.
+struct Way {
+    const char* what;
+    shaping::Curve curve;
+};
+
+std::vector<Way> waysOf(const ShapingCurve& points) {
+    const shaping::Curve prepared = pxtest::preparedCurve(points);
+    if (!prepared.ascending) {
+        return {{"range tests", prepared}};
+    }
+    shaping::Curve tested = prepared;
+    tested.ascending = false;
+    return {{"table lookup", prepared}, {"range tests", tested}};
+}
+
 using Path = pxtest::ShapingPath;
 
 class ShapingPath : public ::testing::TestWithParam<Path> {
@@ -144,36 +172,66 @@ TEST_P(ShapingPath, MatchesTheReferenceBitForBit) {
     pxtest::FloatPatterns patterns(17u);
     std::mt19937 engine(23u);
     for (const CurveCase& c : curveCases()) {
-        const shaping::Curve prepared = pxtest::preparedCurve(c.curve);
         const std::vector<uint32_t> input = testInput(c.curve, kRepeats, kSize, patterns, engine);
         std::vector<uint32_t> before(kSize);
         patterns.fill(before);
-        for (bool in_place : {false, true}) {
-            for (int32_t offset = 0; offset < kOffsets; ++offset) {
-                for (int32_t count : counts) {
-                    std::vector<float> in = floatsOf(input);
-                    std::vector<float> out = floatsOf(before);
-                    float* got = in_place ? in.data() : out.data();
-                    fast(prepared, in.data() + offset, got + offset, count);
-                    const std::vector<float> source = floatsOf(input);
-                    std::vector<float> expected = floatsOf(in_place ? input : before);
-                    reference::fourSegmentShaping(c.curve, source.data() + offset,
-                                                  expected.data() + offset, count);
-                    for (size_t i = 0; i < kSize; ++i) {
-                        const uint32_t g = bitsOf(got[i]);
-                        const uint32_t w = bitsOf(expected[i]);
-                        if (!sameResult(g, w)) {
-                            ADD_FAILURE()
-                                << c.what << (in_place ? ", in place" : ", separate") << ", offset "
-                                << offset << ", count " << count << ": sample " << i << " is 0x"
-                                << std::hex << g << " instead of 0x" << w << " (input 0x"
-                                << input[i] << ")";
-                            return;
+        for (const Way& way : waysOf(c.curve)) {
+            const shaping::Curve& prepared = way.curve;
+            for (bool in_place : {false, true}) {
+                for (int32_t offset = 0; offset < kOffsets; ++offset) {
+                    for (int32_t count : counts) {
+                        std::vector<float> in = floatsOf(input);
+                        std::vector<float> out = floatsOf(before);
+                        float* got = in_place ? in.data() : out.data();
+                        fast(prepared, in.data() + offset, got + offset, count);
+                        const std::vector<float> source = floatsOf(input);
+                        std::vector<float> expected = floatsOf(in_place ? input : before);
+                        reference::fourSegmentShaping(c.curve, source.data() + offset,
+                                                      expected.data() + offset, count);
+                        for (size_t i = 0; i < kSize; ++i) {
+                            const uint32_t g = bitsOf(got[i]);
+                            const uint32_t w = bitsOf(expected[i]);
+                            if (!sameResult(g, w)) {
+                                ADD_FAILURE()
+                                    << c.what << ", " << way.what
+                                    << (in_place ? ", in place" : ", separate") << ", offset "
+                                    << offset << ", count " << count << ": sample " << i << " is 0x"
+                                    << std::hex << g << " instead of 0x" << w << " (input 0x"
+                                    << input[i] << ")";
+                                return;
+                            }
                         }
                     }
                 }
             }
         }
+    }
+}
+
+// The table lookup is right only where the ranges neither overlap nor leave gaps: with the
+// points in ascending order, ties allowed, and none NaN.
+TEST(ShapingCurve, LooksUpTheSegmentOnlyForPointsInAscendingOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        std::array<float, 5> x;
+        bool ascending;
+    } cases[] = {
+        {{-60, -45, -30, -15, 0}, true},
+        {{-5, 0, 0, 0, 5}, true},
+        {{3, 3, 3, 3, 3}, true},
+        {{-inf, -10, 0, 10, inf}, true},
+        {{-0.0f, 0.0f, -0.0f, 0, 1}, true},
+        {{10, 5, 0, -5, -10}, false},
+        {{5, -5, 10, 0, -10}, false},
+        {{-10, -5, 0, 5, 2}, false},
+        {{nan, -10, 0, 10, 20}, false},
+        {{-10, -5, nan, 5, 10}, false},
+        {{-10, -5, 0, 5, nan}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pxtest::preparedCurve({c.x, {1, 2, 3, 4, 5}}).ascending, c.ascending)
+            << c.x[0] << " " << c.x[1] << " " << c.x[2] << " " << c.x[3] << " " << c.x[4];
     }
 }
 
