@@ -47,7 +47,7 @@ void setLastError(uint32_t code);
 // the host does not provide it.
 void* findImport(const std::string& dll, const std::string& name);
 
-// A function that reports `dll`!`name` as not provided by this host and aborts.
+// A function that reports `dll`!`name` as not provided by this host (see below) and aborts.
 void* missingImport(const std::string& dll, const std::string& name);
 
 // Gets "called msvcrt.dll!_msize, which this host does not provide" when an image calls
