@@ -5,7 +5,10 @@
 #                             that one kit serves Linux 64-bit, Linux 32-bit and Windows
 #   P/lib/cmake/PxSdk2/       the CMake package (PxSdk2::px_sdk2, px_add_plugin) and the
 #                             toolchain files of the 32-bit builds
-#   P/bin/pxhost              the reference host, to try plug-ins with
+#   P/bin/pxhost              the reference host, to try plug-ins with (a 32-bit build
+#                             installs its pxhost as P/bin/pxhost32: the 64-bit one runs
+#                             Windows files through it)
+#   P/share/man/man1/pxhost.1 its manual page, where `man pxhost` finds it
 #   P/share/doc/PxSdk2/       the framework and pxhost guides
 # The Windows build installs its release package instead (PxPackage.cmake).
 if(WIN32)
@@ -45,7 +48,11 @@ install(FILES
   cmake/toolchain-linux32.cmake
   DESTINATION "${PX_INSTALL_CMAKEDIR}")
 
-if(TARGET pxhost)
+if(TARGET pxhost AND PX_HOST_PE_LOADER)
+  install(PROGRAMS $<TARGET_FILE:pxhost> DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME pxhost32)
+elseif(TARGET pxhost)
   install(TARGETS pxhost RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  get_target_property(px_man_page pxhost PX_MAN_PAGE)
+  install(FILES "${px_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
 install(FILES docs/framework.md docs/pxhost.md DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/PxSdk2")

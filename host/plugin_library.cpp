@@ -4,18 +4,13 @@
 #include <utility>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "px_windows.h"
 #else
 #include <dlfcn.h>
 #endif
 #ifdef PX_HOST_PE_LOADER
 #include "pe_image.h"
+#include "win32_runtime.h"
 #endif
 
 namespace pxhost {
@@ -48,11 +43,7 @@ void closeLibrary(void* handle) { dlclose(handle); }
 #endif
 
 #ifdef PX_HOST_PE_LOADER
-bool isWindowsImage(const std::string& path) {
-    char magic[2] = {};
-    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
-    return magic[0] == 'M' && magic[1] == 'Z';
-}
+constexpr bool kLoadsWindowsImages = true;
 void* openWindowsImage(const std::string& path, std::string* error) {
     std::string reason;
     std::unique_ptr<pe::PeImage> image = pe::PeImage::load(path, &reason);
@@ -65,12 +56,16 @@ void* findWindowsSymbol(void* handle, const char* name) {
     return static_cast<pe::PeImage*>(handle)->symbol(name);
 }
 void closeWindowsImage(void* handle) { delete static_cast<pe::PeImage*>(handle); }
+void setMissingWindowsFunctionHandler(PluginLibrary::MissingFunctionHandler handler) {
+    win32::setMissingImportHandler(handler);
+}
 #else
 // Other hosts load only their own platform's libraries.
-bool isWindowsImage(const std::string&) { return false; }
+constexpr bool kLoadsWindowsImages = false;
 void* openWindowsImage(const std::string&, std::string*) { return nullptr; }
 void* findWindowsSymbol(void*, const char*) { return nullptr; }
 void closeWindowsImage(void*) {}
+void setMissingWindowsFunctionHandler(PluginLibrary::MissingFunctionHandler) {}
 #endif
 
 void* find(void* handle, bool windows_image, const char* name) {
@@ -86,8 +81,16 @@ void close(void* handle, bool windows_image) {
 
 }  // namespace
 
+bool PluginLibrary::isWindowsFile(const std::string& path) {
+    char magic[2] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+    return magic[0] == 'M' && magic[1] == 'Z';
+}
+
+bool PluginLibrary::loadsWindowsFiles() { return kLoadsWindowsImages; }
+
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string* error) {
-    const bool windows_image = isWindowsImage(path);
+    const bool windows_image = kLoadsWindowsImages && isWindowsFile(path);
     void* handle = windows_image ? openWindowsImage(path, error) : openLibrary(path, error);
     if (handle == nullptr) {
         return nullptr;
@@ -105,6 +108,10 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
     }
     return std::unique_ptr<PluginLibrary>(
         new PluginLibrary(path, handle, windows_image, get, make));
+}
+
+void PluginLibrary::setMissingFunctionHandler(MissingFunctionHandler handler) {
+    setMissingWindowsFunctionHandler(handler);
 }
 
 PluginLibrary::PluginLibrary(std::string path, void* handle, bool windows_image,

@@ -29,11 +29,21 @@ public:
     // Loads the file and finds both entry points; null with `error` set on failure.
     // A 32-bit Linux host loads a Windows file (one starting with "MZ") with its own loader.
     static std::unique_ptr<PluginLibrary> load(const std::string& path, std::string* error);
+    // Whether `path` holds a Windows file (it starts with "MZ"), and whether this host
+    // loads such files.
+    static bool isWindowsFile(const std::string& path);
+    static bool loadsWindowsFiles();
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     const std::string& path() const { return m_path; }
+
+    // Gets "called msvcrt.dll!_msize, which this host does not provide" when a loaded
+    // Windows library calls a function this host lacks, and should end the process (it
+    // aborts when the handler returns). By default the message goes to standard error.
+    using MissingFunctionHandler = void (*)(const char* message);
+    static void setMissingFunctionHandler(MissingFunctionHandler handler);
 
     int32_t getModuleProperties(int32_t index, PXModuleProperties* properties) const;
     void* makeModule(int32_t index, int32_t kind, void* host_callback, void* host_ptr) const;

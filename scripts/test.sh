@@ -2,12 +2,13 @@
 # Every test of the project: checks the sources' formatting, builds and packs the Windows
 # deliverables, builds and tests the 64-bit and 32-bit Linux presets (the 32-bit tests also
 # run the plug-in tests against the Windows files, so those are built first), validates the
-# Windows files with the 32-bit pxhost, builds a plug-in outside the repository against the
-# installed kit (scripts/check-outside.sh), inspects every plug-in file (exports, imports; the
-# Windows ones stripped and versioned) and checks that the Windows files build reproducibly,
-# then the reliability checks: the tests under sanitizers, the example patches on two
-# threads under ThreadSanitizer, the native tests under valgrind,
-# and a minute of each fuzz program (docs/reliability.md).
+# Windows files with the 32-bit pxhost and judges broken copies as Windows would (from the
+# 64-bit pxhost too), checks the package's HTML guide and the manual page, builds a plug-in
+# outside the repository against the installed kit (scripts/check-outside.sh), inspects
+# every plug-in file (exports, imports; the Windows ones stripped and versioned) and checks
+# that the Windows files build reproducibly, then the reliability checks: the tests under
+# sanitizers, the example patches on two threads under ThreadSanitizer, the native tests
+# under valgrind, and a minute of each fuzz program (docs/reliability.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -36,6 +37,11 @@ done
 echo "== the Windows files in the 32-bit pxhost"
 qemu-i386 build/linux32/bin/pxhost validate build/win32/plugins/matrixdec.dll \
   build/win32/plugins/matrixenc.dll build/win32/plugins/utilkit.pxm
+echo "== the Windows files judged as Windows would, from both pxhosts"
+scripts/check-windows-host.sh
+
+echo "== the guide in the package, the manual page"
+scripts/check-guide.sh
 
 echo "== a plug-in built outside the repository"
 scripts/check-outside.sh

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "win32_runtime.h"
+#include "win32_system_exports.h"
 
 namespace pxhost::pe {
 namespace {
@@ -28,6 +29,12 @@ bool bindModule(const MappedImage& image, size_t descriptor, std::string* error)
         *error = "an import names its library outside the image";
         return false;
     }
+    // Windows would load any library; this host has only its stand-ins for these two.
+    const char* library = win32::systemLibrary(dll);
+    if (library == nullptr) {
+        *error = "needs " + dll + ", which this host does not provide";
+        return false;
+    }
     const uint32_t address_table = bytes.u32(descriptor + kImportAddressTable);
     const uint32_t lookup = bytes.u32(descriptor + kImportLookupTable);
     const uint32_t names = lookup != 0 ? lookup : address_table;
@@ -47,10 +54,14 @@ bool bindModule(const MappedImage& image, size_t descriptor, std::string* error)
         } else if (!readName(bytes, size_t{entry} + kImportHintSize, &name)) {
             *error = "an import of " + dll + " has its name outside the image";
             return false;
+        } else if (!win32::systemExports(library, name)) {
+            // Windows refuses such an image at load ("entry point not found").
+            *error = std::string(library) + " has no export \"" + name + "\"";
+            return false;
         }
         void* target = win32::findImport(dll, name);
         if (target == nullptr) {
-            target = win32::missingImport(dll, name);
+            target = win32::missingImport(library, name);
         }
         const uint32_t value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
         std::memcpy(image.base() + address_table + slot, &value, sizeof value);

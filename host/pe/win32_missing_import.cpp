@@ -1,6 +1,7 @@
 // Imports the host does not provide: each is bound to a small generated function that
-// passes the import's name to reportMissing, which names it on standard error and aborts.
-// A library that starts to depend on something new fails loudly at its first call.
+// passes the import's name to reportMissing, which hands the message naming it to the
+// program's handler (by default: standard error, then abort). A library that starts to
+// depend on something new fails loudly at its first call.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "win32_runtime.h"
 
@@ -20,8 +22,14 @@ constexpr uint8_t kMovEaxImm32 = 0xB8;
 constexpr uint8_t kCallEax[] = {0xFF, 0xD0};
 constexpr size_t kThunkSize = 1 + 4 + 1 + 4 + sizeof kCallEax;
 
+void printMissing(const char* message) { std::fprintf(stderr, "pxhost: %s\n", message); }
+
+MissingImportHandler current_handler = &printMissing;
+
 [[noreturn]] void reportMissing(const char* import) {
-    std::fprintf(stderr, "pxhost: %s was called, but this host does not provide it\n", import);
+    const std::string message =
+        std::string("called ") + import + ", which this host does not provide";
+    current_handler(message.c_str());
     std::abort();
 }
 
@@ -58,6 +66,8 @@ private:
 };
 
 }  // namespace
+
+void setMissingImportHandler(MissingImportHandler missing) { current_handler = missing; }
 
 void* missingImport(const std::string& dll, const std::string& name) {
     // The thunks point at these texts, which outlive every image: never freed.

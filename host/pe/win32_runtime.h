@@ -47,8 +47,14 @@ void setLastError(uint32_t code);
 // the host does not provide it.
 void* findImport(const std::string& dll, const std::string& name);
 
-// A function that reports `dll`!`name` as not provided by this host and aborts.
+// A function that reports `dll`!`name` as not provided by this host (see below) and aborts.
 void* missingImport(const std::string& dll, const std::string& name);
+
+// Gets "called msvcrt.dll!_msize, which this host does not provide" when an image calls
+// such a function; the process aborts if it returns. By default it prints the message on
+// standard error.
+using MissingImportHandler = void (*)(const char* message);
+void setMissingImportHandler(MissingImportHandler handler);
 
 // A function or object the host program exports by `name`; null when it exports none.
 void* hostExport(const char* name);

@@ -4,13 +4,7 @@
 #include <cstdint>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "px_windows.h"
 #else
 // The least of the platform's point and device-context types that the GUI side needs.
 struct tagPOINT {

@@ -1,6 +1,7 @@
 // The 32-bit host's PE loader at its edges, with small Windows libraries built for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +10,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host_clock.h"
 #include "pe_image.h"
+#include "pe_mapping.h"
+#include "pe_relocations.h"
 #include "plugin_library.h"
 #include "win32_runtime.h"
+#include "win32_system_exports.h"
 
 namespace {
 
@@ -116,12 +121,24 @@ TEST(PeLoaderDeathTest, AWriteToReadOnlyDataFaults) {
     EXPECT_EXIT(write(), testing::KilledBySignal(SIGSEGV), "");
 }
 
-TEST(PeLoaderDeathTest, AnImportTheHostLacksAbortsWithItsName) {
+// Names Windows exports but this host does not provide stay bound, as the file may never
+// call them; a call names the function and ends the process.
+TEST(PeLoaderDeathTest, ACallOfAnImportTheHostLacksEndsTheProcessNamingIt) {
     const auto image = loadImage(fixtureDll("pe_fixture"));
     ASSERT_NE(image, nullptr);
-    const auto call = exported<IntFunction>(*image, "fixture_unknown_import");
-    EXPECT_DEATH(call(),
-                 "KERNEL32\\.dll!GetTickCount was called, but this host does not provide it");
+    const struct {
+        const char* function;
+        const char* message;
+    } cases[] = {
+        {"fixture_unknown_import",
+         "called KERNEL32\\.dll!GetTickCount, which this host does not provide"},
+        {"fixture_unknown_runtime_import",
+         "called msvcrt\\.dll!_msize, which this host does not provide"},
+    };
+    for (const auto& c : cases) {
+        const auto call = exported<IntFunction>(*image, c.function);
+        EXPECT_DEATH(call(), c.message) << c.function;
+    }
 }
 
 // ---- load errors, through the plug-in boundary --------------------------------------
@@ -139,6 +156,18 @@ uint32_t peHeader(const std::vector<char>& bytes) {
 
 void put16(std::vector<char>* bytes, size_t at, uint16_t value) {
     std::memcpy(bytes->data() + at, &value, sizeof value);
+}
+
+// `bytes` with the one occurrence of `from` replaced by `to`, of the same length.
+std::vector<char> renamed(std::vector<char> bytes, const std::string& from, const std::string& to) {
+    EXPECT_EQ(from.size(), to.size());
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(at, bytes.end()) << from;
+    EXPECT_EQ(std::search(at + 1, bytes.end(), from.begin(), from.end()), bytes.end()) << from;
+    if (at != bytes.end()) {
+        std::copy(to.begin(), to.end(), at);
+    }
+    return bytes;
 }
 
 TEST(PeLoader, LoadErrorsSayWhatIsWrong) {
@@ -163,6 +192,13 @@ TEST(PeLoader, LoadErrorsSayWhatIsWrong) {
     cases.push_back({"pe32plus", pe32plus, "64-bit (PE32+)"});
     cases.push_back({"cut", std::vector<char>(good.begin(), good.begin() + good.size() / 2),
                      "lies outside the file"});
+    // Imports Windows would not resolve: the file is refused at load, as Windows does.
+    cases.push_back({"no_such_export", renamed(good, "_msize", "mallod"),
+                     "msvcrt.dll has no export \"mallod\""});
+    cases.push_back({"no_such_system_export", renamed(good, "GetTickCount", "GetTickCounu"),
+                     "KERNEL32.dll has no export \"GetTickCounu\""});
+    cases.push_back({"other_library", renamed(good, "msvcrt.dll", "USER32.dll"),
+                     "needs USER32.dll, which this host does not provide"});
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pe-loader-test";
     std::filesystem::create_directories(folder);
@@ -189,7 +225,97 @@ TEST(PeLoader, LoadErrorsSayWhatIsWrong) {
     }
 }
 
+// ---- relocations -----------------------------------------------------------------------
+
+// The first copy takes the preferred base (or finds it taken); the second lies elsewhere.
+// Every HIGHLOW target, the last of each block too, must move by the same distance, and
+// nothing else may change.
+TEST(PeLoader, EveryHighLowTargetOfAMovedImageIsRelocated) {
+    using namespace pxhost::pe;
+    const std::vector<char> file = readBytes(fixtureDll("pe_fixture"));
+    const Bytes bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    Headers headers;
+    std::string error;
+    ASSERT_TRUE(readHeaders(bytes, &headers, &error)) << error;
+    const auto first = MappedImage::map(bytes, headers, &error);
+    const auto moved = MappedImage::map(bytes, headers, &error);
+    ASSERT_TRUE(first && moved) << error;
+    ASSERT_NE(moved->address(), headers.image_base);
+    const uint32_t delta = moved->address() - headers.image_base;
+
+    std::vector<uint8_t> expected(moved->base(), moved->base() + moved->bytes().size());
+    const Directory table = headers.directories[kDirectoryBaseReloc];
+    size_t targets = 0;
+    size_t blocks_ending_in_a_target = 0;
+    for (size_t block = table.rva; block + kRelocBlockHeaderSize <= size_t{table.rva} + table.size;
+         block += moved->bytes().u32(block + 4)) {
+        const uint32_t page = moved->bytes().u32(block);
+        const size_t end = block + moved->bytes().u32(block + 4);
+        ASSERT_GT(end, block + kRelocBlockHeaderSize);
+        for (size_t entry = block + kRelocBlockHeaderSize; entry < end; entry += 2) {
+            const uint16_t value = moved->bytes().u16(entry);
+            if (value >> kRelocTypeShift != kRelocTypeHighLow) {
+                continue;
+            }
+            uint32_t address = 0;
+            const size_t target = page + (value & kRelocOffsetMask);
+            std::memcpy(&address, expected.data() + target, sizeof address);
+            address += delta;
+            std::memcpy(expected.data() + target, &address, sizeof address);
+            ++targets;
+            blocks_ending_in_a_target += entry + 2 == end ? 1 : 0;
+        }
+    }
+    ASSERT_GT(targets, 0u);
+    ASSERT_GT(blocks_ending_in_a_target, 0u);  // else a lost last entry would go unseen
+
+    ASSERT_TRUE(applyRelocations(*moved, headers, &error)) << error;
+    const auto differs =
+        std::mismatch(expected.begin(), expected.end(), moved->base()).first - expected.begin();
+    EXPECT_EQ(differs, static_cast<ptrdiff_t>(expected.size()))
+        << "first difference at RVA 0x" << std::hex << differs;
+}
+
 // ---- what the imports answer ----------------------------------------------------------
+
+TEST(PeLoader, SystemExportsComeFromTheImportLibraries) {
+    using pxhost::win32::systemExports;
+    using pxhost::win32::systemLibrary;
+    EXPECT_STREQ(systemLibrary("kernel32.DLL"), "KERNEL32.dll");
+    EXPECT_STREQ(systemLibrary("MSVCRT.dll"), "msvcrt.dll");
+    EXPECT_EQ(systemLibrary("USER32.dll"), nullptr);
+    const struct {
+        const char* library;
+        const char* name;
+        bool exported;
+    } cases[] = {
+        {"msvcrt.dll", "malloc", true},    {"msvcrt.dll", "_msize", true},
+        {"msvcrt.dll", "_iob", true},      {"msvcrt.dll", "mallod", false},
+        {"msvcrt.dll", "Malloc", false},   {"KERNEL32.dll", "GetTickCount", true},
+        {"KERNEL32.dll", "malloc", false}, {"KERNEL32.dll", "GetTickCount@0", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(systemExports(c.library, c.name), c.exported) << c.library << "!" << c.name;
+    }
+    // Every function the host stands in with is one Windows has under that name.
+    const struct {
+        const char* library;
+        std::span<const pxhost::win32::Export> table;
+    } tables[] = {
+        {"KERNEL32.dll", pxhost::win32::kKernel32Sync},
+        {"KERNEL32.dll", pxhost::win32::kKernel32Modules},
+        {"KERNEL32.dll", pxhost::win32::kKernel32Thread},
+        {"KERNEL32.dll", pxhost::win32::kKernel32Text},
+        {"msvcrt.dll", pxhost::win32::kMsvcrtMemory},
+        {"msvcrt.dll", pxhost::win32::kMsvcrtStdio},
+        {"msvcrt.dll", pxhost::win32::kMsvcrtRuntime},
+    };
+    for (const auto& t : tables) {
+        for (const pxhost::win32::Export& e : t.table) {
+            EXPECT_TRUE(systemExports(t.library, e.name)) << t.library << "!" << e.name;
+        }
+    }
+}
 
 template <typename Function>
 Function import(const char* dll, const char* name) {

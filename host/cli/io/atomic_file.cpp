@@ -33,11 +33,7 @@ std::array<LiveFile, kMaxLiveFiles> g_live;
 constexpr std::array<int, 3> kInterruptions{SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void removeTemporariesAndDie(int signal_number) {
-    for (LiveFile& file : g_live) {
-        if (file.used.load()) {
-            unlink(file.path);
-        }
-    }
+    removeTemporaryFiles();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -70,6 +66,14 @@ LiveFile* registerLive(const std::string& path) {
 }
 
 }  // namespace
+
+void removeTemporaryFiles() {
+    for (LiveFile& file : g_live) {
+        if (file.used.load()) {
+            unlink(file.path);
+        }
+    }
+}
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
     installHandlersOnce();

@@ -7,6 +7,10 @@
 
 namespace pxcli {
 
+// Removes every temporary file not yet committed, for a program that ends at once; safe in
+// a signal handler.
+void removeTemporaryFiles();
+
 class AtomicFile {
 public:
     // Creates the temporary file; throws CliError when the folder cannot take it.

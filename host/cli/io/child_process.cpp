@@ -1,6 +1,7 @@
 #include "io/child_process.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +22,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Each item travels as "<length>:<bytes>"; the end marker cannot start an item, so a
-// report that lacks it was cut short.
+// report that lacks it was cut short. The stop marker, followed by one item, is the
+// reason a child gave as it ended early.
 constexpr char kEndMarker = '.';
+constexpr char kStopMarker = '!';
 constexpr char kLengthEnd = ':';
-// The child's status when `work` let an exception out.
+// The child's status when `work` let an exception out, and when it stopped with a reason.
 constexpr int kWorkThrew = 125;
+constexpr int kChildStopped = 124;
 constexpr auto kExitPoll = std::chrono::milliseconds(5);
 
 bool writeAll(int descriptor, const char* data, size_t size) {
@@ -43,27 +47,46 @@ bool writeAll(int descriptor, const char* data, size_t size) {
     return true;
 }
 
-// The items in `text`; answers whether the end marker closed them.
-bool parseItems(const std::string& text, std::vector<std::string>* items) {
+// The write end of the channel in a child of runInChild; -1 elsewhere.
+int g_child_channel = -1;
+
+// One item at `at`, which then moves past it; false when the text is cut short there.
+bool parseItem(const std::string& text, size_t* at, std::string* item) {
+    const size_t colon = text.find(kLengthEnd, *at);
+    if (colon == std::string::npos) {
+        return false;
+    }
+    size_t length = 0;
+    const auto [end, error] = std::from_chars(text.data() + *at, text.data() + colon, length);
+    if (error != std::errc() || end != text.data() + colon || text.size() - colon - 1 < length) {
+        return false;
+    }
+    *item = text.substr(colon + 1, length);
+    *at = colon + 1 + length;
+    return true;
+}
+
+enum class Closing { kEnded, kStopped, kCut };
+
+// The items in `text`, and how they were closed: by the end marker, by the stop marker
+// (with the child's `reason`), or not at all.
+Closing parseItems(const std::string& text, std::vector<std::string>* items, std::string* reason) {
     size_t at = 0;
     while (at < text.size()) {
         if (text[at] == kEndMarker) {
-            return true;
+            return Closing::kEnded;
         }
-        const size_t colon = text.find(kLengthEnd, at);
-        if (colon == std::string::npos) {
-            return false;
+        if (text[at] == kStopMarker) {
+            ++at;
+            return parseItem(text, &at, reason) ? Closing::kStopped : Closing::kCut;
         }
-        size_t length = 0;
-        const auto [end, error] = std::from_chars(text.data() + at, text.data() + colon, length);
-        if (error != std::errc() || end != text.data() + colon ||
-            text.size() - colon - 1 < length) {
-            return false;
+        std::string item;
+        if (!parseItem(text, &at, &item)) {
+            return Closing::kCut;
         }
-        items->push_back(text.substr(colon + 1, length));
-        at = colon + 1 + length;
+        items->push_back(std::move(item));
     }
-    return false;
+    return Closing::kCut;
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -110,6 +133,11 @@ bool waitUntil(pid_t child, Clock::time_point deadline, int* status) {
 }
 
 [[noreturn]] void runChild(const std::function<void(ChildChannel&)>& work, int descriptor) {
+    // Whatever the child dies of is reported by the parent: a core file would only fill
+    // the folder.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    g_child_channel = descriptor;
     ChildChannel channel(descriptor);
     try {
         work(channel);
@@ -122,6 +150,15 @@ bool waitUntil(pid_t child, Clock::time_point deadline, int* status) {
 }
 
 }  // namespace
+
+bool inChildProcess() { return g_child_channel >= 0; }
+
+void endChild(const std::string& reason) {
+    if (writeAll(g_child_channel, &kStopMarker, 1)) {
+        ChildChannel(g_child_channel).send(reason);
+    }
+    _exit(kChildStopped);
+}
 
 void ChildChannel::send(const std::string& item) {
     const std::string header = std::to_string(item.size()) + kLengthEnd;
@@ -161,10 +198,15 @@ ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeo
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
-    if (parseItems(text, &report.items)) {
+    std::string stop_reason;
+    const Closing closing = parseItems(text, &report.items, &stop_reason);
+    if (closing == Closing::kEnded) {
         return report;
     }
-    if (!in_time) {
+    if (closing == Closing::kStopped) {
+        report.ending = ChildReport::Ending::kCrashed;
+        report.reason = stop_reason;
+    } else if (!in_time) {
         report.ending = ChildReport::Ending::kTimedOut;
         report.reason = "did not finish within " + std::to_string(timeout_seconds) + " s; stopped";
     } else if (WIFSIGNALED(status)) {

@@ -19,11 +19,18 @@ private:
     int m_descriptor;
 };
 
+// Whether this process is a child of runInChild.
+bool inChildProcess();
+// In a child of runInChild: ends it at once; the parent reports it as crashed, with
+// `reason` as the reason.
+[[noreturn]] void endChild(const std::string& reason);
+
 struct ChildReport {
     enum class Ending { kFinished, kCrashed, kTimedOut };
     Ending ending = Ending::kFinished;
     std::vector<std::string> items;  // what the child sent, in order, also when it did not finish
-    std::string reason;              // why it did not finish, e.g. "died of Segmentation fault"
+    std::string reason;              // why it did not finish, e.g. "died of Segmentation fault", or
+                                     // the reason it gave to endChild
 };
 
 // Runs `work` in a child process and answers what it sent. A child still running after

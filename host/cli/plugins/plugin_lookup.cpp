@@ -1,12 +1,16 @@
 #include "plugins/plugin_lookup.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "cli_error.h"
+#include "io/atomic_file.h"
+#include "io/child_process.h"
 #include "text/suggestion.h"
 #include "text/text_format.h"
 
@@ -17,7 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPathVariable = "PX_PLUGIN_PATH";
 constexpr char kPathSeparator = ':';
-constexpr const char* kPluginSuffix = ".so";
+// Linux builds, then the Windows files (which the 32-bit pxhost loads).
+constexpr std::array<const char*, 3> kPluginSuffixes{".so", ".dll", ".pxm"};
 // The build puts pxhost in bin/ and the plug-ins in plugins/ beside it.
 constexpr const char* kBuildPluginFolder = "../plugins";
 constexpr const char* kOwnProgram = "/proc/self/exe";
@@ -48,7 +53,11 @@ std::optional<std::string> findByBareName(const std::string& name) {
         return std::nullopt;
     }
     for (const fs::path& folder : pluginFolders()) {
-        for (const std::string& file : {name, name + kPluginSuffix}) {
+        std::vector<std::string> files{name};
+        for (const char* suffix : kPluginSuffixes) {
+            files.push_back(name + suffix);
+        }
+        for (const std::string& file : files) {
             std::error_code error;
             if (fs::is_regular_file(folder / file, error)) {
                 return (folder / file).string();
@@ -58,27 +67,48 @@ std::optional<std::string> findByBareName(const std::string& name) {
     return std::nullopt;
 }
 
+// A Windows library that calls a function this host lacks can neither go on nor be
+// unwound: a child running it gives the message to its parent as the reason it ended;
+// pxhost itself prints it and ends with status 1. No signal, so no core file either.
+[[noreturn]] void stopForMissingFunction(const char* message) {
+    if (inChildProcess()) {
+        endChild(message);
+    }
+    removeTemporaryFiles();
+    std::cout.flush();
+    std::cerr << "pxhost: " << message << std::endl;
+    std::_Exit(kExitFailure);
+}
+
 }  // namespace
 
-std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& name) {
-    std::error_code error_code;
-    std::string path = name;
-    if (!fs::is_regular_file(path, error_code)) {
-        const auto found = findByBareName(name);
-        if (!found) {
-            throw CliError(name + ": no such plug-in file" +
-                           (name.find('/') == std::string::npos
-                                ? std::string(" here or in the folders of ") + kPathVariable
-                                : std::string()));
-        }
-        path = *found;
+std::optional<std::string> findPluginFile(const std::string& name) {
+    std::error_code error;
+    if (fs::is_regular_file(name, error)) {
+        return name;
     }
+    return findByBareName(name);
+}
+
+std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& name) {
+    const std::optional<std::string> found = findPluginFile(name);
+    if (!found) {
+        throw CliError(name + ": no such plug-in file" +
+                       (name.find('/') == std::string::npos
+                            ? std::string(" here or in the folders of ") + kPathVariable
+                            : std::string()));
+    }
+    const std::string& path = *found;
+    pxhost::PluginLibrary::setMissingFunctionHandler(&stopForMissingFunction);
     // A bare file name would make the loader search the library path instead.
     const std::string loadable = path.find('/') == std::string::npos ? "./" + path : path;
     std::string error;
     auto plugin = pxhost::PluginLibrary::load(loadable, &error);
     if (!plugin) {
-        throw CliError(name + " is not a plug-in: " + error);
+        // A Windows file may be refused for what this host lacks, not for what it is.
+        throw CliError(pxhost::PluginLibrary::isWindowsFile(path)
+                           ? error
+                           : name + " is not a plug-in: " + error);
     }
     return plugin;
 }

@@ -2,15 +2,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plugin_library.h"
 
 namespace pxcli {
 
-// Loads a plug-in file, or one named by its bare name ("utilkit") from the folders of
-// PX_PLUGIN_PATH (colon-separated; by default the build's plugins/ folder beside bin/);
-// throws CliError naming the file and what is wrong with it.
+// The file `name` names: itself, or by its bare name ("utilkit", "matrixdec") a file of the
+// folders of PX_PLUGIN_PATH (colon-separated; by default the build's plugins/ folder beside
+// bin/) with that name or with ".so", ".dll" or ".pxm" added; nothing when none is found.
+std::optional<std::string> findPluginFile(const std::string& name);
+// Loads the plug-in file `name` names (see findPluginFile); throws CliError naming the
+// file and what is wrong with it.
 std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& name);
 // The module named by its name, its id or its registry index; throws CliError listing
 // the modules the plug-in has when none matches.

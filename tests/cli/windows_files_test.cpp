@@ -1,0 +1,69 @@
+// The Windows files from the 64-bit pxhost, which has no loader for them: it hands the
+// command to the 32-bit pxhost of its build, and finds them by bare name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "pxhost_runner.h"
+
+namespace {
+
+using pxtest::pluginPath;
+using pxtest::runShell;
+using pxtest::ScratchFolder;
+
+namespace fs = std::filesystem;
+
+TEST(PxhostWindowsFiles, BareNamesFindDllAndPxmFiles) {
+    ScratchFolder folder;
+    fs::create_directory(folder.path() / "plugins");
+    fs::copy_file(pluginPath("utilkit"), folder / "plugins/utilkit.pxm");
+    fs::copy_file(pluginPath("matrixdec"), folder / "plugins/matrixdec.dll");
+    for (const char* command : {"pins utilkit zk_Tick", "pins matrixdec 0"}) {
+        const auto ran =
+            runShell(std::string("PX_PLUGIN_PATH=plugins \"$PXHOST\" ") + command, folder);
+        EXPECT_EQ(ran.status, 0) << command << ": " << ran.err;
+    }
+}
+
+// A copy of pxhost in build/native/bin of a scratch folder, with what the case puts at
+// build/linux32/bin/pxhost, run on a Windows file.
+TEST(PxhostWindowsFiles, TheCommandGoesToThe32BitPxhostOfTheBuild) {
+    const struct {
+        const char* name;
+        const char* host32;  // the file's text, or null for none
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"handed over", "#!/bin/sh\necho \"32-bit: $*\"\nexit 3\n", 3,
+         "32-bit: -q list win.dll --timeout 5\n", ""},
+        {"no 32-bit pxhost", nullptr, 1, "",
+         "pxhost: win.dll is a Windows file, which only the 32-bit pxhost loads, and there is "
+         "none beside this one (build it: cmake --preset linux32 && cmake --build --preset "
+         "linux32)\n"},
+        {"no emulator", "not a program the kernel runs", 1, "",
+         "pxhost: win.dll is a Windows file, which only the 32-bit pxhost loads, and it needs "
+         "qemu-i386 to run here (No such file or directory; Debian's package qemu-user has "
+         "it)\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        fs::create_directories(folder.path() / "build/native/bin");
+        fs::copy_file(PXHOST_PATH, folder / "build/native/bin/pxhost");
+        if (c.host32 != nullptr) {
+            fs::create_directories(folder.path() / "build/linux32/bin");
+            folder.write("build/linux32/bin/pxhost", c.host32);
+            fs::permissions(folder / "build/linux32/bin/pxhost", fs::perms::owner_all);
+        }
+        folder.write("win.dll", std::string("MZ") + std::string(62, '\0'));
+        const auto ran = runShell(
+            "PATH=/nonexistent build/native/bin/pxhost -q list win.dll --timeout 5", folder);
+        EXPECT_EQ(ran.status, c.status) << c.name << ": " << ran.err;
+        EXPECT_EQ(ran.out, c.out) << c.name;
+        EXPECT_EQ(ran.err, c.err) << c.name;
+    }
+}
+
+}  // namespace
