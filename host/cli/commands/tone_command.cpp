@@ -74,6 +74,7 @@ int toneCommand(const std::vector<std::string>& words) {
         writer.write(stretch.data(), count);
         progress.update(start + count);
     }
+    progress.finish();
     writer.finish();
     if (verbosity() != Verbosity::kQuiet) {
         // With the sound on standard output, the line goes to standard error.
