@@ -406,23 +406,8 @@ void AudioInstance::deliver(const PxEvent& e) {
     }
 }
 
-size_t AudioInstance::count(int32_t code) const {
-    return static_cast<size_t>(std::count_if(m_log.begin(), m_log.end(),
-                                             [code](const HostCall& c) { return c.code == code; }));
-}
-
-intptr_t AudioInstance::callback(PXMod_struct_base2* record, int32_t code, int32_t index,
-                                 int32_t value, void* ptr, float opt) {
-    return static_cast<AudioInstance*>(record->host_ptr)->answer(code, index, value, ptr, opt);
-}
-
 intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
-    HostCall call;
-    call.code = code;
-    call.index = index;
-    call.value = value;
-    call.ptr = reinterpret_cast<intptr_t>(ptr);
-    call.opt = opt;
+    HostCall call = made(code, index, value, ptr, opt);
     call.clock = m_clock;
     call.process_entry = m_record != nullptr ? m_record->process_entry : nullptr;
     const bool pin_ok = index >= 0 && index < pinCount();

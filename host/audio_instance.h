@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host_call_log.h"
 #include "plugin_library.h"
 #include "px_records.h"
 
@@ -60,7 +61,10 @@ struct HostPin {
     float* external = nullptr;  // a buffer the host keeps elsewhere, in place of storage
 };
 
-class AudioInstance {
+class AudioInstance;
+using AudioCallLog = HostCallLog<AudioInstance, PXMod_struct_base2, HostCall, &HostCall::code>;
+
+class AudioInstance : public AudioCallLog {
 public:
     static constexpr int32_t kGuardSamples = 16;
     // A module posting events for the current time must not stall the host. Deliveries at
@@ -135,15 +139,11 @@ public:
     void deliver(const PxEvent& e);
 
     // ---- Observation -------------------------------------------------------------
-    const std::vector<HostCall>& log() const { return m_log; }
-    void clearLog() { m_log.clear(); }
-    size_t count(int32_t code) const;
-    // Problems the host noticed (writes outside a stretch, events delivered late...).
-    const std::vector<std::string>& findings() const { return m_findings; }
+    // log(), clearLog(), count(code) and findings() (writes outside a stretch, events
+    // delivered late...) come from AudioCallLog.
 
 private:
-    static intptr_t callback(PXMod_struct_base2* record, int32_t code, int32_t index, int32_t value,
-                             void* ptr, float opt);
+    friend AudioCallLog;
     intptr_t answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt);
     void buildPins(const std::vector<PXPinProperties>& descriptions);
     void writeMembers();
@@ -174,8 +174,6 @@ private:
     uint32_t m_clock = 0;
     uint32_t m_clock_origin = 0;
     bool m_sleeping = false;
-    std::vector<HostCall> m_log;
-    std::vector<std::string> m_findings;
 };
 
 }  // namespace pxhost

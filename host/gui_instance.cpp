@@ -157,23 +157,8 @@ int32_t GuiInstance::idleFor(int32_t times, int32_t step_ms) {
     return sent;
 }
 
-size_t GuiInstance::count(int32_t opcode) const {
-    return static_cast<size_t>(std::count_if(
-        m_log.begin(), m_log.end(), [opcode](const GuiCall& c) { return c.opcode == opcode; }));
-}
-
-intptr_t GuiInstance::callback(PXGUI_struct_base* record, int32_t opcode, int32_t index,
-                               int32_t value, void* ptr, float opt) {
-    return static_cast<GuiInstance*>(record->host_ptr)->answer(opcode, index, value, ptr, opt);
-}
-
 intptr_t GuiInstance::answer(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
-    GuiCall call;
-    call.opcode = opcode;
-    call.index = index;
-    call.value = value;
-    call.ptr = reinterpret_cast<intptr_t>(ptr);
-    call.opt = opt;
+    GuiCall call = made(opcode, index, value, ptr, opt);
     call.clock = HostClock::now();
     if (opcode == GUIHOST_SET_PIN_TEXT && ptr != nullptr) {
         call.text = static_cast<const char*>(ptr);

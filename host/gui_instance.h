@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host_call_log.h"
 #include "plugin_library.h"
 #include "px_records.h"
 
@@ -35,7 +36,10 @@ struct GuiPin {
     std::u16string extra;
 };
 
-class GuiInstance {
+class GuiInstance;
+using GuiCallLog = HostCallLog<GuiInstance, PXGUI_struct_base, GuiCall, &GuiCall::opcode>;
+
+class GuiInstance : public GuiCallLog {
 public:
     // Makes the GUI side of `module_index`; the pin store is typed from the
     // descriptions of a temporary audio side of the same module.
@@ -80,11 +84,8 @@ public:
     void setHostState(int32_t state) { m_host_state = state; }
 
     // ---- Observation ----------------------------------------------------------------------
-    const std::vector<GuiCall>& log() const { return m_log; }
-    void clearLog() { m_log.clear(); }
-    size_t count(int32_t opcode) const;
-    // Problems the host noticed (notifications nested too deep, too many in one round...).
-    const std::vector<std::string>& findings() const { return m_findings; }
+    // log(), clearLog(), count(opcode) and findings() (notifications nested too deep, too
+    // many in one round...) come from GuiCallLog.
 
     // A plug-in that keeps answering notifications with writes that notify again must be
     // a finding, not a hang: the host sends no notification nested deeper than
@@ -96,8 +97,7 @@ public:
     static constexpr int32_t kMaxNotificationsPerRound = 1024;
 
 private:
-    static intptr_t callback(PXGUI_struct_base* record, int32_t opcode, int32_t index,
-                             int32_t value, void* ptr, float opt);
+    friend GuiCallLog;
     intptr_t answer(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
     GuiPin* find(int32_t n);
     void notify(int32_t n);
@@ -117,8 +117,6 @@ private:
     int32_t m_round_notifications = 0;  // sent in this round
     bool m_round_too_deep = false;      // reported in this round
     bool m_round_too_many = false;
-    std::vector<GuiCall> m_log;
-    std::vector<std::string> m_findings;
 };
 
 }  // namespace pxhost

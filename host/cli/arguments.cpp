@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "cli_error.h"
 #include "text/text_format.h"
@@ -13,18 +14,57 @@ namespace {
 
 constexpr const char* kOptionPrefix = "--";
 
-const OptionSpec* findSpec(const std::vector<OptionSpec>& options, const std::string& name) {
+constexpr const char* kRepeated = "...";
+
+const OptionUsage* findSpec(const std::vector<OptionUsage>& options, const std::string& name) {
     const auto found = std::find_if(options.begin(), options.end(),
-                                    [&name](const OptionSpec& o) { return name == o.name; });
+                                    [&name](const OptionUsage& o) { return name == o.name; });
     return found != options.end() ? &*found : nullptr;
+}
+
+const OptionUsage* findAlias(const std::vector<OptionUsage>& options, const std::string& word) {
+    const auto found = std::find_if(options.begin(), options.end(), [&word](const OptionUsage& o) {
+        return !o.alias.empty() && word == o.alias;
+    });
+    return found != options.end() ? &*found : nullptr;
+}
+
+// The names of a synopsis' positional words: those outside brackets that are neither an
+// option nor an option's value, after the program's and the command's names.
+std::vector<std::string> positionalNames(const std::string& synopsis) {
+    std::vector<std::string> names;
+    std::istringstream words(synopsis);
+    std::string word;
+    int depth = 0;
+    bool option_value = false;
+    for (size_t i = 0; words >> word; ++i) {
+        const bool outside = depth == 0 && word.front() != '[';
+        for (const char c : word) {
+            depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        }
+        if (i < 2 || !outside) {
+            continue;
+        }
+        if (word.rfind(kOptionPrefix, 0) == 0) {
+            option_value = true;
+        } else if (option_value) {
+            option_value = false;
+        } else {
+            names.push_back(word);
+        }
+    }
+    return names;
 }
 
 }  // namespace
 
 Arguments::Arguments(const std::vector<std::string>& words,
-                     const std::vector<OptionSpec>& options) {
+                     const std::vector<OptionUsage>& options) {
     for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
+        std::string word = words[i];
+        if (const OptionUsage* aliased = findAlias(options, word)) {
+            word = kOptionPrefix + aliased->name;
+        }
         if (word.rfind(kOptionPrefix, 0) != 0) {
             m_positional.push_back(word);
             continue;
@@ -35,11 +75,11 @@ Arguments::Arguments(const std::vector<std::string>& words,
             inline_value = name.substr(equals + 1);
             name.resize(equals);
         }
-        const OptionSpec* spec = findSpec(options, name);
+        const OptionUsage* spec = findSpec(options, name);
         if (spec == nullptr) {
             throw UsageError("unknown option " + word);
         }
-        if (!spec->takes_value) {
+        if (spec->value.empty()) {
             if (inline_value) {
                 throw UsageError("option --" + name + " takes no value");
             }
@@ -56,9 +96,18 @@ Arguments::Arguments(const std::vector<std::string>& words,
     }
 }
 
-void Arguments::expectPositional(size_t least, size_t most, const std::string& synopsis) const {
-    if (m_positional.size() < least || m_positional.size() > most) {
-        throw UsageError("usage: " + synopsis);
+void Arguments::expectPositional(const std::string& synopsis) const {
+    const std::vector<std::string> names = positionalNames(synopsis);
+    const bool repeated = !names.empty() && names.back().ends_with(kRepeated);
+    if (m_positional.size() < names.size()) {
+        std::string name = names[m_positional.size()];
+        if (name.ends_with(kRepeated)) {
+            name.resize(name.size() - std::string(kRepeated).size());
+        }
+        throw UsageError("missing argument " + name);
+    }
+    if (m_positional.size() > names.size() && !repeated) {
+        throw UsageError("extra argument \"" + m_positional[names.size()] + "\"");
     }
 }
 

@@ -5,23 +5,35 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pxcli {
 
-struct OptionSpec {
-    const char* name;  // without the leading "--"
-    bool takes_value;
+// An option a command takes, as its --help explains it.
+struct OptionUsage {
+    OptionUsage(std::string option, std::string value_name, std::string what,
+                std::string short_form = "")
+        : name(std::move(option)),
+          value(std::move(value_name)),
+          meaning(std::move(what)),
+          alias(std::move(short_form)) {}
+
+    std::string name;     // without the leading "--"
+    std::string value;    // what its value is ("N", "FILE"); empty for an option without one
+    std::string meaning;  // what it does, and its default
+    std::string alias;    // a short form ("-t"), or empty
 };
 
 class Arguments {
 public:
     // Throws UsageError for an option the command does not know or a missing value.
-    Arguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& options);
+    Arguments(const std::vector<std::string>& words, const std::vector<OptionUsage>& options);
 
     const std::vector<std::string>& positional() const { return m_positional; }
-    // Throws UsageError unless there are between `least` and `most` positional words.
-    void expectPositional(size_t least, size_t most, const std::string& synopsis) const;
+    // Throws UsageError naming the first missing or extra positional word, against the
+    // names a synopsis gives them ("PLUGIN MODULE IN OUT", "PLUGIN..." for one or more).
+    void expectPositional(const std::string& synopsis) const;
 
     bool flag(const std::string& name) const;
     // The last value given for the option, if any.

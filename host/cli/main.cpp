@@ -20,6 +20,7 @@
 #include "commands/run_command.h"
 #include "commands/tone_command.h"
 #include "plugins/windows_host.h"
+#include "text/suggestion.h"
 #include "validate/validate_command.h"
 
 #ifndef PXHOST_VERSION
@@ -51,6 +52,7 @@ constexpr size_t kSummaryIndent = 6;
 void printUsage(std::ostream& out) {
     out << "usage: pxhost COMMAND ARGUMENTS... [-q | -v]\n"
            "       pxhost COMMAND --help\n"
+           "       pxhost help COMMAND\n"
            "       pxhost --version\n\ncommands:\n";
     for (const Command& c : kCommands) {
         out << std::string(kSynopsisIndent, ' ')
@@ -59,7 +61,47 @@ void printUsage(std::ostream& out) {
     }
     out << "\nA plug-in is named by its file, or by its bare name when a folder of PX_PLUGIN_PATH\n"
            "holds it; a module by its name, id or index.\n"
-           "-q leaves out progress and reports, -v adds details.\n";
+           "-q leaves out progress and reports, -v adds details.\n"
+           "Exit status: 0 done, 1 could not do it, 2 the command line is not valid.\n";
+}
+
+const Command* findCommand(const std::string& name) {
+    for (const Command& c : kCommands) {
+        if (name == c.usage->name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+int unknownCommand(const std::string& name) {
+    std::vector<std::string> names;
+    for (const Command& c : kCommands) {
+        names.emplace_back(c.usage->name);
+    }
+    std::cerr << "pxhost: unknown command \"" << name << "\"" << pxcli::didYouMean(name, names)
+              << "\n";
+    printUsage(std::cerr);
+    return pxcli::kExitUsage;
+}
+
+// "pxhost help [COMMAND]".
+int help(const std::vector<std::string>& words) {
+    if (words.size() == 1) {
+        printUsage(std::cout);
+        return pxcli::kExitSuccess;
+    }
+    if (words.size() > 2) {
+        std::cerr << "pxhost help: extra argument \"" << words[2]
+                  << "\"\nusage: pxhost help COMMAND\n";
+        return pxcli::kExitUsage;
+    }
+    const Command* command = findCommand(words[1]);
+    if (command == nullptr) {
+        return unknownCommand(words[1]);
+    }
+    pxcli::printCommandHelp(std::cout, *command->usage);
+    return pxcli::kExitSuccess;
 }
 
 bool isOneOf(const std::string& word, std::initializer_list<const char*> choices) {
@@ -114,28 +156,27 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     pxcli::handOverWindowsFiles(argc, argv);
     const std::vector<std::string> words = withoutVerbosity({argv + 1, argv + argc});
-    if (words.empty() || isOneOf(words[0], {"help", "--help", "-h"})) {
-        printUsage(std::cout);
-        return pxcli::kExitSuccess;
+    if (words.empty()) {
+        printUsage(std::cerr);
+        return pxcli::kExitUsage;
+    }
+    if (isOneOf(words[0], {"help", "--help", "-h"})) {
+        return help(words);
     }
     if (isOneOf(words[0], {"--version", "version"})) {
         std::cout << "pxhost " << PXHOST_VERSION << '\n';
         return pxcli::kExitSuccess;
     }
-    for (const Command& c : kCommands) {
-        if (words[0] != c.usage->name) {
-            continue;
-        }
-        const std::vector<std::string> arguments(words.begin() + 1, words.end());
-        for (const std::string& word : arguments) {
-            if (isOneOf(word, {"--help", "-h"})) {
-                pxcli::printCommandHelp(std::cout, *c.usage);
-                return pxcli::kExitSuccess;
-            }
-        }
-        return runCommand(c, arguments);
+    const Command* command = findCommand(words[0]);
+    if (command == nullptr) {
+        return unknownCommand(words[0]);
     }
-    std::cerr << "pxhost: unknown command \"" << words[0] << "\"\n";
-    printUsage(std::cerr);
-    return pxcli::kExitUsage;
+    const std::vector<std::string> arguments(words.begin() + 1, words.end());
+    for (const std::string& word : arguments) {
+        if (isOneOf(word, {"--help", "-h"})) {
+            pxcli::printCommandHelp(std::cout, *command->usage);
+            return pxcli::kExitSuccess;
+        }
+    }
+    return runCommand(*command, arguments);
 }

@@ -9,38 +9,79 @@ using pxtest::pluginPath;
 using pxtest::runPxhost;
 using pxtest::ScratchFolder;
 
-TEST(PxhostCommandLine, NoArgumentsPrintsUsage) {
+// One rule for every command: 0 done, 1 could not do it, 2 the command line is not
+// valid. A failing command prints nothing on standard output and says why on standard
+// error.
+TEST(PxhostCommandLine, EveryCommandFollowsTheExitStatusRule) {
     ScratchFolder folder;
-    const auto ran = runPxhost({}, folder);
-    EXPECT_EQ(ran.status, 0);
-    EXPECT_NE(ran.out.find("usage: pxhost COMMAND"), std::string::npos);
-    for (const char* command : {"list", "pins", "render", "run", "validate", "plot", "tone"}) {
-        EXPECT_NE(ran.out.find(std::string("  ") + command + " "), std::string::npos) << command;
-    }
-}
-
-TEST(PxhostCommandLine, UsageErrorsExitWithTwo) {
-    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "reports");
+    const std::string utilkit = pluginPath("utilkit");
+    const std::string matrixdec = pluginPath("matrixdec");
+    pxtest::writeWav(folder / "stereo.wav", {48000, {{0.0f, 0.5f}, {0.0f, -0.5f}}});
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        int status;
+        const char* message;  // on standard error
     } cases[] = {
-        {{"frobnicate"}, "unknown command \"frobnicate\""},
-        {{"list"}, "usage: pxhost list PLUGIN..."},
-        {{"pins", "x.so"}, "usage: pxhost pins PLUGIN MODULE"},
-        {{"pins", "x.so", "0", "--colour"}, "unknown option --colour"},
-        {{"render", "a", "b", "c", "d", "--block"}, "option --block needs a value"},
-        {{"render", "a", "b", "c", "d", "--block", "0"}, "--block wants a whole number from 1"},
-        {{"run", "a", "b"}, "usage: pxhost run"},
-        {{"validate"}, "usage: pxhost validate"},
-        {{"validate", "--skip", "no-such-check", "x.so"}, "--skip names no check"},
-        {{"plot", "a", "b", "c.jpg"}, "must be a .svg or .png file"},
+        {{}, 2, "usage: pxhost COMMAND"},
+        {{"frobnicate"}, 2, "unknown command \"frobnicate\""},
+        {{"rendr"}, 2, "did you mean \"render\"?"},
+        {{"help", "frobnicate"}, 2, "unknown command \"frobnicate\""},
+        {{"help", "pins", "list"}, 2, "extra argument \"list\""},
+        {{"list"}, 2, "missing argument PLUGIN\nusage: pxhost list PLUGIN..."},
+        {{"list", "--timeout", "0", matrixdec}, 2, "--timeout wants a whole number from 1"},
+        {{"list", "missing.so"}, 1, "missing.so: no such plug-in file"},
+        {{"pins", "x.so"}, 2, "missing argument MODULE\nusage: pxhost pins PLUGIN MODULE"},
+        {{"pins", "x.so", "0", "extra"}, 2, "extra argument \"extra\""},
+        {{"pins", "x.so", "0", "--colour"}, 2, "unknown option --colour"},
+        {{"pins", utilkit, "zk_Tack"}, 1, "has no module \"zk_Tack\""},
+        {{"render", "a", "b", "c"}, 2, "missing argument OUT"},
+        {{"render", "a", "b", "c", "d", "--block"}, 2, "option --block needs a value"},
+        {{"render", "a", "b", "c", "d", "--block", "0"}, 2, "--block wants a whole number from 1"},
+        {{"render", "a", "b", "c", "d.mp3"}, 2, "\".mp3\" is not a known format"},
+        {{"render", "a", "b", "c", "d.wav", "--bits", "12"}, 2, "--bits takes 16, 24 or 32"},
+        {{"render", "a", "b", "c", "d.flac", "--bits", "32"}, 2, "FLAC holds at most 24-bit"},
+        {{"render", "a", "b", "c", "-", "-t", "mp3"}, 2, "-t takes wav|flac|aiff, not \"mp3\""},
+        {{"render", "a", "b", "c", "d.wav", "-t", "wav"}, 2, "-t names the format of \"-\""},
+        {{"render", "a", "b", "c", "d.wav", "--dither"}, 2, "--dither is for integer samples"},
+        {{"render", matrixdec, "0", "missing.wav", "out.wav"}, 1, "cannot read sound file"},
+        {{"render", matrixdec, "0", "stereo.wav", "stereo.wav"}, 1, "is the input file"},
+        {{"run", "a", "b"}, 2, "missing option --script FILE"},
+        {{"run", "a", "b", "c", "--script", "s"}, 2, "extra argument \"c\""},
+        {{"run", utilkit, "zk_Tick", "--script", "none.txt"}, 1, "cannot read script none.txt"},
+        {{"validate"}, 2, "missing argument PLUGIN\nusage: pxhost validate"},
+        {{"validate", "--skip", "no-such-check", "x.so"}, 2, "--skip names no check"},
+        {{"validate", "--junit", "reports", matrixdec}, 2, "--junit: cannot write reports"},
+        {{"validate", "--budget", "0", matrixdec}, 2, "--budget wants a whole number from 1"},
+        {{"validate", "missing.so"}, 1, "FAILED: nothing was validated"},
+        {{"plot", "a", "b", "c.jpg"}, 2, "must be a .svg or .png file"},
+        {{"plot", "a", "b"}, 2, "missing argument OUT.svg|OUT.png"},
+        {{"plot", matrixdec, "0", "m.svg"}, 1, "plot draws modules with one of each"},
+        {{"tone"}, 2, "missing argument OUT"},
+        {{"tone", "t.mp3"}, 2, "\".mp3\" is not a known format"},
+        {{"tone", "t.ogg", "--bits", "16"}, 2, "has no bit depth to choose"},
+        {{"tone", "no/such/folder/t.wav"}, 1, "cannot write no/such/folder/t.wav"},
+        {{"inspect"}, 2, "missing argument FILE"},
+        {{"inspect", "a.wav", "b.wav"}, 2, "extra argument \"b.wav\""},
+        {{"inspect", "missing.wav"}, 1, "cannot read sound file missing.wav"},
     };
     for (const auto& c : cases) {
         const auto ran = runPxhost(c.args, folder);
-        EXPECT_EQ(ran.status, 2) << c.message;
-        EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
-        EXPECT_TRUE(ran.out.empty()) << ran.out;
+        const std::string line =
+            c.args.empty() ? "pxhost" : c.args.front() + " ... " + c.args.back();
+        EXPECT_EQ(ran.status, c.status) << line << ": " << ran.err;
+        // validate's report, on standard output, is its result even when it fails.
+        const bool report = !c.args.empty() && c.args.front() == "validate" && c.status == 1;
+        EXPECT_NE((report ? ran.out : ran.err).find(c.message), std::string::npos)
+            << line << ": " << ran.err;
+        EXPECT_TRUE(report || ran.out.empty()) << line << ": " << ran.out;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "reports"));
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"help"}, {"--version"}, {"help", "tone"}}) {
+        const auto ran = runPxhost(args, folder);
+        EXPECT_EQ(ran.status, 0) << args.back();
+        EXPECT_EQ(ran.err, "");
     }
 }
 

@@ -20,6 +20,8 @@ using pxtest::ScratchFolder;
 
 constexpr size_t kTruncatedSize = 5000;
 constexpr const char* kTimeout = "1";
+// Long enough for the runs below with a 1 s time-out, however slow the machine.
+constexpr std::chrono::seconds kHangPatience{20};
 
 // A plug-in cut short, as a copy interrupted mid-way leaves it.
 std::string truncatedPlugin(const ScratchFolder& folder) {
@@ -96,13 +98,14 @@ TEST(PxhostIsolation, ListReportsEachBrokenPluginAndListsTheRest) {
 }
 
 // A check whose plug-in never answers is stopped at --timeout and fails; the other
-// plug-ins' checks still run.
+// plug-ins' checks still run. The test bounds its own wait: should the time-out fail,
+// it fails in seconds instead of hanging until ctest stops it.
 TEST(PxhostIsolation, HangingCheckIsStoppedAndFails) {
     ScratchFolder folder;
     const auto ran =
         pxtest::validateJson({"--timeout", kTimeout, "--only", "audio-record",
                               pxtest::fixturePlugin("make_hang"), pluginPath("matrixdec")},
-                             folder);
+                             folder, kHangPatience);
     EXPECT_EQ(ran.status, 1);
     const Json stuck =
         pxtest::checkOf(pluginOf(ran.doc, "make_hang.so"), "entry_point_fault", "audio-record");
@@ -111,6 +114,51 @@ TEST(PxhostIsolation, HangingCheckIsStoppedAndFails) {
     EXPECT_EQ(pxtest::outcomeOf(pluginOf(ran.doc, "matrixdec.so"), "ZK_Mid/SideToStereo-A",
                                 "audio-record"),
               "success");
+}
+
+// After one check hangs, the rest of that plug-in is reported at once as not run,
+// instead of each waiting out its own time-out.
+TEST(PxhostIsolation, AHangCostsOneTimeOut) {
+    ScratchFolder folder;
+    const auto ran = pxtest::validateJson(
+        {"--timeout", kTimeout, pxtest::fixturePlugin("make_hang"), pluginPath("matrixdec")},
+        folder, kHangPatience);
+    EXPECT_EQ(ran.status, 1);
+    const Json hung = pluginOf(ran.doc, "make_hang.so");
+    const Json first = hung["checks"][0];
+    EXPECT_EQ(first["outcome"], "failed");
+    EXPECT_EQ(first["reason"], "did not finish within 1 s; stopped");
+    std::vector<Json> rest(hung["checks"].begin() + 1, hung["checks"].end());
+    for (const Json& module : hung["modules"]) {
+        rest.insert(rest.end(), module["checks"].begin(), module["checks"].end());
+    }
+    ASSERT_GT(rest.size(), 10u);
+    for (const Json& check : rest) {
+        EXPECT_EQ(check["outcome"], "skipped") << check;
+        EXPECT_EQ(check["reason"], "the plug-in hung in " + first["name"].get<std::string>());
+    }
+    EXPECT_EQ(pxtest::outcomeOf(pluginOf(ran.doc, "matrixdec.so"), "ZK_Mid/SideToStereo-A",
+                                "process-in-place"),
+              "success");
+}
+
+// --budget bounds a whole run: a child is stopped when the budget ends, what is left is
+// not run, and the run fails.
+TEST(PxhostIsolation, TheBudgetBoundsTheWholeRun) {
+    ScratchFolder folder;
+    const auto ran = pxtest::validateJson(
+        {"--budget", "1", pxtest::fixturePlugin("make_hang"), pluginPath("matrixdec")}, folder,
+        kHangPatience);
+    EXPECT_EQ(ran.status, 1);
+    const Json hung = pluginOf(ran.doc, "make_hang.so");
+    EXPECT_EQ(hung["checks"][0]["reason"], "did not finish within 1 s; stopped");
+    EXPECT_EQ(hung["checks"][1]["reason"], "the run's budget of 1 s was spent");
+    const Json later = pluginOf(ran.doc, "matrixdec.so");
+    EXPECT_EQ(later["status"], "timed out");
+    EXPECT_EQ(later["reason"], "not examined: the run's budget of 1 s was spent");
+    EXPECT_NE(ran.report.find("the run's budget of 1 s was spent before every check ran\n"),
+              std::string::npos)
+        << ran.report;
 }
 
 // The seed line must be in the log even when the run is stopped from outside while a

@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 
 #include <map>
+#include <tuple>
 
 #include "cli/validate/markup.h"
 #include "validate_results.h"
@@ -139,6 +140,19 @@ TEST(PxhostJunitReport, AgreesWithItselfAndTheJson) {
         EXPECT_EQ(attribute(v, "type"), c.type) << c.key;
         EXPECT_EQ(attribute(v, "message").rfind(c.message_start, 0), 0u)
             << c.key << ": " << attribute(v, "message");
+    }
+    // Failures and crashes give the same reason as the JSON document and the text report.
+    const Json faulty = ran.doc["plugins"][0];
+    for (const auto& [key, module, check] :
+         {std::tuple{"0/faulty_overrun (module 0)/process-in-place", "faulty_overrun",
+                     "process-in-place"},
+          std::tuple{"0/faulty_crash (module 2)/process-separate-buffers", "faulty_crash",
+                     "process-separate-buffers"}}) {
+        const Json reason = pxtest::checkOf(faulty, module, check)["reason"];
+        EXPECT_EQ(attribute(verdict(by_name[key]), "message"), reason) << key;
+        EXPECT_NE(ran.report.find("\n        " + reason.get<std::string>() + "\n"),
+                  std::string::npos)
+            << key;
     }
     // A warning passes, with its notes as the case's output.
     const auto output =

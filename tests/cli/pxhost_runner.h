@@ -2,15 +2,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loaded_plugin.h"
@@ -67,58 +70,76 @@ private:
     std::filesystem::path m_path;
 };
 
-// Runs pxhost with the arguments in `folder`, capturing its output and exit status.
-inline Ran runPxhost(const std::vector<std::string>& args, const ScratchFolder& folder) {
-    const std::string out_path = folder / ".stdout";
-    const std::string err_path = folder / ".stderr";
+// How long a run may take before the test stops it and fails: well within ctest's time-out,
+// so that a hang fails the test by itself and leaves no processes behind.
+inline constexpr std::chrono::seconds kPatience{90};
+
+// Starts a process in `folder` with its output going to files there and runs `program`
+// in it, in a process group of its own, so that a run that hangs can be stopped with
+// every process it started.
+template <typename Program>
+pid_t startIn(const ScratchFolder& folder, const Program& program) {
     const pid_t child = fork();
     if (child == 0) {
-        if (chdir(folder.path().c_str()) != 0 || !freopen(out_path.c_str(), "w", stdout) ||
-            !freopen(err_path.c_str(), "w", stderr)) {
+        setpgid(0, 0);
+        if (chdir(folder.path().c_str()) != 0 ||
+            !freopen((folder / ".stdout").c_str(), "w", stdout) ||
+            !freopen((folder / ".stderr").c_str(), "w", stderr)) {
             _exit(127);
         }
+        program();
+        _exit(127);
+    }
+    setpgid(child, child);
+    return child;
+}
+
+// Waits for a process startIn started, at most `patience`, and answers what it wrote and
+// how it ended; one still running then is killed with its group, and the test fails.
+inline Ran finish(pid_t child, const ScratchFolder& folder, std::chrono::seconds patience) {
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= give_up) {
+            kill(-child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still running after " << patience.count() << " s; stopped";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Ran ran;
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = readFile(folder / ".stdout");
+    ran.err = readFile(folder / ".stderr");
+    std::filesystem::remove(folder / ".stdout");
+    std::filesystem::remove(folder / ".stderr");
+    return ran;
+}
+
+// Runs pxhost with the arguments in `folder`, capturing its output and exit status.
+inline Ran runPxhost(const std::vector<std::string>& args, const ScratchFolder& folder,
+                     std::chrono::seconds patience = kPatience) {
+    const pid_t child = startIn(folder, [&args] {
         std::vector<char*> argv{const_cast<char*>(PXHOST_PATH)};
         for (const std::string& a : args) {
             argv.push_back(const_cast<char*>(a.c_str()));
         }
         argv.push_back(nullptr);
         execv(PXHOST_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Ran ran;
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = readFile(out_path);
-    ran.err = readFile(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
-    return ran;
+    });
+    return finish(child, folder, patience);
 }
 
 // Runs a shell command line in `folder`, $PXHOST naming the built program: for
 // redirections and limits a test sets up as a user's shell would.
 inline Ran runShell(const std::string& command, const ScratchFolder& folder) {
-    const std::string out_path = folder / ".stdout";
-    const std::string err_path = folder / ".stderr";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.path().c_str()) != 0 || !freopen(out_path.c_str(), "w", stdout) ||
-            !freopen(err_path.c_str(), "w", stderr) || setenv("PXHOST", PXHOST_PATH, 1) != 0) {
-            _exit(127);
+    const pid_t child = startIn(folder, [&command] {
+        if (setenv("PXHOST", PXHOST_PATH, 1) == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         }
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Ran ran;
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = readFile(out_path);
-    ran.err = readFile(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
-    return ran;
+    });
+    return finish(child, folder, kPatience);
 }
 
 inline std::string fixturePlugin(const std::string& name) { return fixturePath(name); }

@@ -116,12 +116,12 @@ TEST(PxhostRenderFiles, FormatsThatCannotBeWrittenAreRefused) {
         const char* message;
     } cases[] = {
         {{"out.mp3"},
-         1,
+         2,
          "cannot write out.mp3: \".mp3\" is not a known format; the known ones are .wav, .flac, "
          ".ogg, .aiff"},
-        {{"out"}, 1, "cannot write out: it has no extension; the known ones are .wav"},
-        {{"out.flac", "--bits", "32"}, 1, "FLAC holds at most 24-bit samples, not 32"},
-        {{"out.ogg", "--bits", "16"}, 1, "Ogg Vorbis has no bit depth to choose"},
+        {{"out"}, 2, "cannot write out: it has no extension; the known ones are .wav"},
+        {{"out.flac", "--bits", "32"}, 2, "FLAC holds at most 24-bit samples, not 32"},
+        {{"out.ogg", "--bits", "16"}, 2, "Ogg Vorbis has no bit depth to choose"},
         {{"out.wav", "--bits", "20"}, 2, "--bits takes 16, 24 or 32, not 20"},
     };
     for (const auto& c : cases) {
@@ -277,6 +277,95 @@ TEST(PxhostRenderFiles, NonFiniteOutputIsReportedAndFailsUnderStrict) {
     EXPECT_EQ(strict.status, 1);
     EXPECT_NE(strict.err.find("pxhost render: " + message), std::string::npos) << strict.err;
     EXPECT_EQ(folder.files(), std::vector<std::string>{"in.wav"});
+}
+
+// Integer outputs count what they clip; the count is that of the float output's samples
+// beyond 16-bit full scale, a warning or under --strict an error.
+TEST(PxhostRenderFiles, ClippedIntegerSamplesAreCounted) {
+    ScratchFolder folder;
+    Signal loud = stereoSignal(2000);
+    for (auto& channel : loud.channels) {
+        for (float& sample : channel) {
+            sample *= 4.0f;
+        }
+    }
+    pxtest::writeWav(folder / "loud.wav", loud);
+    const std::string matrixdec = pluginPath("matrixdec");
+    ASSERT_EQ(runPxhost({"render", matrixdec, "0", "loud.wav", "float.wav"}, folder).status, 0);
+    constexpr float kFullScale = 32768.0f;
+    size_t beyond = 0;
+    for (const auto& channel : readWav(folder / "float.wav").channels) {
+        for (const float sample : channel) {
+            beyond += std::abs(sample * kFullScale) > kFullScale - 0.5f ? 1 : 0;
+        }
+    }
+    ASSERT_GT(beyond, 0u);
+    const std::string warning =
+        std::to_string(beyond) + " samples clipped at full scale in 16-bit WAV";
+    const auto ran =
+        runPxhost({"-q", "render", matrixdec, "0", "loud.wav", "out.wav", "--bits", "16"}, folder);
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "pxhost render: warning: " + warning + "\n");
+    const auto strict = runPxhost(
+        {"render", matrixdec, "0", "loud.wav", "strict.wav", "--bits", "16", "--strict"}, folder);
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, "pxhost render: " + warning + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "strict.wav"));
+}
+
+// --dither adds TPDF dither from a fixed seed: runs repeat to the bit, differ from the
+// undithered output by at most one step, and -v names the seed.
+TEST(PxhostRenderFiles, DitherRepeatsAndStaysWithinAStep) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(4000));
+    const std::string matrixdec = pluginPath("matrixdec");
+    const auto render = [&](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> args{"-v",     "render", matrixdec, "0",
+                                      "in.wav", out,      "--bits",  "16"};
+        args.insert(args.end(), more.begin(), more.end());
+        return runPxhost(args, folder);
+    };
+    const auto dithered = render("a.wav", {"--dither"});
+    ASSERT_EQ(dithered.status, 0) << dithered.err;
+    EXPECT_NE(dithered.out.find("\n  dithered (TPDF) with seed 1\n"), std::string::npos)
+        << dithered.out;
+    ASSERT_EQ(render("b.wav", {"--dither"}).status, 0);
+    ASSERT_EQ(render("plain.wav", {"--no-dither"}).status, 0);
+    ASSERT_EQ(render("default.wav", {}).status, 0);
+    EXPECT_EQ(pxtest::readFile(folder / "a.wav"), pxtest::readFile(folder / "b.wav"));
+    EXPECT_EQ(pxtest::readFile(folder / "plain.wav"), pxtest::readFile(folder / "default.wav"));
+    const Signal a = readWav(folder / "a.wav");
+    const Signal plain = readWav(folder / "plain.wav");
+    size_t changed = 0;
+    for (size_t c = 0; c < a.channels.size(); ++c) {
+        for (size_t f = 0; f < a.channels[c].size(); ++f) {
+            const float steps = (a.channels[c][f] - plain.channels[c][f]) * 32768.0f;
+            EXPECT_LE(std::abs(steps), 1.0f);
+            changed += steps != 0.0f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, a.channels[0].size() / 4) << "dither changes many samples";
+}
+
+// Float WAV files carry the plain IEEE-float header with its 18-byte format chunk, which
+// sox reads without a warning; "-" takes its format from -t.
+TEST(PxhostRenderFiles, FloatWavSatisfiesSoxAndPipesTakeATypeName) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(1000));
+    const std::string matrixdec = pluginPath("matrixdec");
+    ASSERT_EQ(runPxhost({"-q", "render", matrixdec, "0", "in.wav", "out.wav"}, folder).status, 0);
+    const auto stat = runShell("sox out.wav -n stat", folder);
+    ASSERT_EQ(stat.status, 0) << stat.err;
+    EXPECT_EQ(stat.err.find("WARN"), std::string::npos) << stat.err;
+    EXPECT_NE(stat.err.find("Samples read:              2000"), std::string::npos) << stat.err;
+    for (const auto& [type, format] :
+         {std::pair{"flac", SF_FORMAT_FLAC}, std::pair{"aiff", SF_FORMAT_AIFF},
+          std::pair{"wav", SF_FORMAT_WAV}}) {
+        const auto piped = runShell(
+            "\"$PXHOST\" -q render " + matrixdec + " 0 in.wav - -t " + type + " > piped", folder);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(formatOf(folder / "piped") & SF_FORMAT_TYPEMASK, format) << type;
+    }
 }
 
 }  // namespace

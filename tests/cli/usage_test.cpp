@@ -24,10 +24,13 @@ std::string oneLine(const std::string& text) {
 
 TEST(PxhostUsage, EachCommandsUsageIsTheSameEverywhere) {
     ScratchFolder folder;
-    const std::string overview = oneLine(runPxhost({}, folder).out);
+    const std::string overview = oneLine(runPxhost({"help"}, folder).out);
     for (const std::string& command : kCommands) {
         const auto help = runPxhost({command, "--help"}, folder);
         EXPECT_EQ(help.status, 0) << command;
+        EXPECT_EQ(runPxhost({"help", command}, folder).out, help.out) << command;
+        EXPECT_NE(help.out.find("\nexample:\n  pxhost " + command + " "), std::string::npos)
+            << help.out;
         std::smatch synopsis;
         ASSERT_TRUE(std::regex_search(help.out, synopsis,
                                       std::regex("^usage: pxhost (" + command + "[^]*?)\n\n")))
@@ -41,6 +44,19 @@ TEST(PxhostUsage, EachCommandsUsageIsTheSameEverywhere) {
     EXPECT_NE(wrong.err.find("unknown option --colour\nusage: pxhost pins PLUGIN MODULE"),
               std::string::npos)
         << wrong.err;
+}
+
+// Each option is explained with its default, in the command's own help.
+TEST(PxhostUsage, HelpExplainsEachOptionWithItsDefault) {
+    ScratchFolder folder;
+    const auto render = runPxhost({"help", "render"}, folder);
+    EXPECT_TRUE(std::regex_search(render.out, std::regex("\n  --block N +the host's block size "
+                                                         "\\(default 512\\)\n")))
+        << render.out;
+    EXPECT_TRUE(std::regex_search(render.out, std::regex("\n  -t, --type wav\\|flac\\|aiff\n")));
+    const auto validate = runPxhost({"help", "validate"}, folder);
+    EXPECT_NE(validate.out.find("(default 60)"), std::string::npos) << validate.out;
+    EXPECT_NE(runPxhost({"help", "list"}, folder).out.find("(default 10)"), std::string::npos);
 }
 
 TEST(PxhostUsage, VersionAndVerbosity) {

@@ -27,8 +27,8 @@ TEST(PxhostValidateReports, BadCommandLinesStopBeforeTheRun) {
          2,
          "--only names no check \"no-such-check\"; see --list-checks"},
         {{"--junit", "no-such-folder/report.xml", pluginPath("matrixdec")},
-         1,
-         "cannot write no-such-folder/report.xml: No such file or directory"},
+         2,
+         "--junit: cannot write no-such-folder/report.xml: No such file or directory"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"validate"};
@@ -107,6 +107,11 @@ TEST(PxhostValidateReports, OnlyAndModuleNarrowARun) {
     const auto typo = validateJson({"--module", "zk_Tik", pluginPath("utilkit")}, folder);
     EXPECT_EQ(typo.status, 1);
     EXPECT_EQ(typo.doc["unmatched_modules"], Json::array({"zk_Tik"}));
+    EXPECT_NE(
+        typo.report.find("--module \"zk_Tik\" names no module of these plug-ins\ndid you mean "
+                         "\"zk_Tick\"?\n"),
+        std::string::npos)
+        << typo.report;
     EXPECT_EQ(typo.doc["summary"]["passed"], false);
 }
 

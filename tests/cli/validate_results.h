@@ -23,18 +23,20 @@ struct Validated {
 };
 
 // pxhost validate --json ARGS...
-inline Validated runValidate(std::vector<std::string> args, const ScratchFolder& folder) {
+inline Validated runValidate(std::vector<std::string> args, const ScratchFolder& folder,
+                             std::chrono::seconds patience = kPatience) {
     args.insert(args.begin(), {"validate", "--json"});
-    const Ran ran = runPxhost(args, folder);
+    const Ran ran = runPxhost(args, folder, patience);
     Validated validated{ran.status, Json::parse(ran.out, nullptr, false), ran.err};
     EXPECT_FALSE(validated.doc.is_discarded()) << "not one JSON document: " << ran.out;
     return validated;
 }
 
 // pxhost validate --json --quick --seed kValidateSeed ARGS...
-inline Validated validateJson(std::vector<std::string> args, const ScratchFolder& folder) {
+inline Validated validateJson(std::vector<std::string> args, const ScratchFolder& folder,
+                              std::chrono::seconds patience = kPatience) {
     args.insert(args.begin(), {"--quick", "--seed", kValidateSeed});
-    return runValidate(args, folder);
+    return runValidate(args, folder, patience);
 }
 
 // The plug-in of the run whose path ends in `file`; null when there is none.

@@ -3,6 +3,8 @@
 // --json document.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "validate_results.h"
 
 namespace {
@@ -69,6 +71,33 @@ TEST(PxhostValidate, FailsTheFaultyFixtureWithClearFindings) {
     EXPECT_TRUE(
         notesMention(faulty, "faulty_crash", "process-separate-buffers", "the check's process "));
     EXPECT_EQ(outcomeOf(faulty, "faulty_crash", "pins-well-formed"), "success");
+}
+
+// -q leaves what needs attention and the summary; -v adds each check's time.
+TEST(PxhostValidate, QuietAndVerboseReports) {
+    ScratchFolder folder;
+    const auto passing = runPxhost({"-q", "validate", "--quick", pluginPath("matrixdec")}, folder);
+    EXPECT_EQ(passing.status, 0);
+    EXPECT_TRUE(std::regex_match(passing.out,
+                                 std::regex("summary: 1 plug-in, 1 module, [0-9]+ checks: [^\n]*\n"
+                                            "seed [0-9]+ \\(replay with --seed [0-9]+\\)\n"
+                                            "PASSED\n")))
+        << passing.out;
+    const auto failing = runPxhost({"-q", "validate", "--quick", "--seed", pxtest::kValidateSeed,
+                                    pxtest::fixturePlugin("faulty")},
+                                   folder);
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_FALSE(std::regex_search(failing.out, std::regex("\n +(success|skipped) ")))
+        << failing.out;
+    for (const char* line : {"faulty.so: ", "  faulty_overrun (module 0)\n    failed   process-",
+                             "    warning  sleep-when-constant\n", "    crashed  process-"}) {
+        EXPECT_NE(failing.out.find(line), std::string::npos) << line << "\n" << failing.out;
+    }
+    const auto timed = runPxhost(
+        {"-v", "validate", "--quick", "--only", "audio-record", pluginPath("matrixdec")}, folder);
+    EXPECT_TRUE(std::regex_search(
+        timed.out, std::regex("\n    success  audio-record \\([0-9]+\\.[0-9]{2} s\\)\n")))
+        << timed.out;
 }
 
 TEST(PxhostValidate, StrictTurnsTheSleepWarningIntoAFailure) {

@@ -1,5 +1,6 @@
 #include "commands/command_usage.h"
 
+#include <sstream>
 #include <vector>
 
 namespace pxcli {
@@ -7,6 +8,7 @@ namespace {
 constexpr size_t kLineWidth = 88;
 constexpr size_t kContinuationIndent = 7;
 constexpr const char* kGuide = "docs/pxhost.md";
+constexpr size_t kMeaningColumn = 22;
 
 Verbosity g_verbosity = Verbosity::kNormal;
 
@@ -30,6 +32,24 @@ std::vector<std::string> synopsisWords(const std::string& synopsis) {
         words.push_back(word);
     }
     return words;
+}
+// Text broken between words to fit a terminal line, continuation lines at `indent`, for
+// text that starts at that column.
+std::string wrapped(const std::string& text, size_t indent) {
+    std::string out;
+    size_t column = indent;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (!out.empty()) {
+            const bool fits = column + 1 + word.size() <= kLineWidth;
+            out += fits ? std::string(" ") : '\n' + std::string(indent, ' ');
+            column = fits ? column + 1 : indent;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out;
 }
 }  // namespace
 
@@ -57,7 +77,20 @@ std::string wrappedSynopsis(const CommandUsage& usage, size_t indent, bool with_
 
 void printCommandHelp(std::ostream& out, const CommandUsage& usage) {
     out << "usage: " << wrappedSynopsis(usage, std::string("usage: ").size()) << "\n\n"
-        << usage.summary << ".\nThe options and examples are in " << kGuide << ".\n";
+        << usage.summary << ".\n";
+    if (!usage.options.empty()) {
+        out << "\noptions:\n";
+    }
+    for (const OptionUsage& option : usage.options) {
+        std::string head = "  " + (option.alias.empty() ? "" : option.alias + ", ") + "--" +
+                           option.name + (option.value.empty() ? "" : " " + option.value);
+        // A long option name gets its meaning on the next line rather than out of line.
+        head = head.size() < kMeaningColumn ? head + std::string(kMeaningColumn - head.size(), ' ')
+                                            : head + '\n' + std::string(kMeaningColumn, ' ');
+        out << head << wrapped(option.meaning, kMeaningColumn) << '\n';
+    }
+    out << "\n-q and -v, anywhere, make any command say less or more.\n\nexample:\n  "
+        << usage.example << "\n\nThe full description is in " << kGuide << ".\n";
 }
 
 Verbosity verbosity() { return g_verbosity; }

@@ -4,19 +4,25 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "arguments.h"
 
 namespace pxcli {
 
 struct CommandUsage {
     const char* name;
-    const char* synopsis;  // the whole command line: "pxhost NAME ARGUMENTS..."
-    const char* summary;   // what the command does, on one line
+    const char* synopsis;              // the whole command line: "pxhost NAME ARGUMENTS..."
+    const char* summary;               // what the command does, on one line
+    std::vector<OptionUsage> options;  // what the command accepts, and its --help explains
+    const char* example;               // one command line, as a user would type it
 };
 
 // The synopsis broken between words to fit a terminal line; continuation lines are
 // indented by `indent` + 7. Without the program's name, it starts at the command's.
 std::string wrappedSynopsis(const CommandUsage& usage, size_t indent, bool with_program = true);
-// "usage: SYNOPSIS", the summary and where the full description is.
+// "usage: SYNOPSIS", the summary, every option with its meaning and default, an example
+// and where the full description is.
 void printCommandHelp(std::ostream& out, const CommandUsage& usage);
 
 // How much the commands say: -q leaves only results and errors, -v adds details.

@@ -39,12 +39,19 @@ std::string describe(const SoundReader& sound, const std::string& name) {
 }  // namespace
 
 const CommandUsage kInspectUsage{
-    "inspect", "pxhost inspect FILE [--frames N] [--against REF]",
-    "show a sound file's format, samples, peaks and non-finite samples"};
+    "inspect",
+    "pxhost inspect FILE [--frames N] [--against REF]",
+    "show a sound file's format, samples, peaks and non-finite samples",
+    {{"frames", "N",
+      "how many of the first frames to show (default " + std::to_string(kDefaultFrames) + ")"},
+     {"against", "REF",
+      "also give each channel's largest difference from the sound file REF, of the same shape "
+      "(default: none)"}},
+    "pxhost inspect out.wav --frames 4"};
 
 int inspectCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"frames", true}, {"against", true}});
-    args.expectPositional(1, 1, kInspectUsage.synopsis);
+    const Arguments args(words, kInspectUsage.options);
+    args.expectPositional(kInspectUsage.synopsis);
     const std::string& path = args.positional()[0];
     SoundReader sound(path);
     const auto shown = static_cast<uint64_t>(args.integer("frames", kDefaultFrames, 0, kMaxFrames));

@@ -16,11 +16,18 @@ constexpr int64_t kDefaultTimeout = 10;
 constexpr int64_t kMaxTimeout = 3600;
 }  // namespace
 
-const CommandUsage kListUsage{"list", kSynopsis, "the modules of each plug-in"};
+const CommandUsage kListUsage{
+    "list",
+    kSynopsis,
+    "the modules of each plug-in",
+    {{"timeout", "S",
+      "give up on a plug-in that has not listed its modules after S seconds (default " +
+          std::to_string(kDefaultTimeout) + ")"}},
+    "pxhost list utilkit matrixdec"};
 
 int listCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"timeout", true}});
-    args.expectPositional(1, SIZE_MAX, kSynopsis);
+    const Arguments args(words, kListUsage.options);
+    args.expectPositional(kSynopsis);
     const int timeout = static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
     // Each file is read in a child process: one that cannot be loaded, crashes or hangs
     // is reported on standard error and the others are still listed.

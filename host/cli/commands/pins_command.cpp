@@ -29,12 +29,17 @@ TextTable pinTable(const std::vector<PinInfo>& pins) {
 
 }  // namespace
 
-const CommandUsage kPinsUsage{"pins", "pxhost pins PLUGIN MODULE [--markdown]",
-                              "a module's pin table"};
+const CommandUsage kPinsUsage{
+    "pins",
+    "pxhost pins PLUGIN MODULE [--markdown]",
+    "a module's pin table",
+    {{"markdown", "",
+      "print the table in Markdown, as the module pages hold it (default: aligned text)"}},
+    "pxhost pins utilkit zk_Tick"};
 
 int pinsCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"markdown", false}});
-    args.expectPositional(2, 2, kPinsUsage.synopsis);
+    const Arguments args(words, kPinsUsage.options);
+    args.expectPositional(kPinsUsage.synopsis);
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);

@@ -97,19 +97,25 @@ void runGnuplot(const std::string& script) {
 
 }  // namespace
 
-const CommandUsage kPlotUsage{"plot",
-                              "pxhost plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... "
-                              "[--from X] [--to X] [--points N] [--scale K] [--add-input]",
-                              "draw an audio module's output against its input"};
+const CommandUsage kPlotUsage{
+    "plot",
+    "pxhost plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... "
+    "[--from X] [--to X] [--points N] [--scale K] [--add-input]",
+    "draw an audio module's output against its input",
+    {{"set", "PIN=VALUE",
+      "set a value pin (by name or index) first; repeatable (default: the pins' defaults)"},
+     {"from", "X", "the smallest input drawn (default " + shortNumber(kDefaultFrom) + ")"},
+     {"to", "X", "the largest input drawn (default " + shortNumber(kDefaultTo) + ")"},
+     {"points", "N",
+      "how many inputs are swept through (default " + std::to_string(kDefaultPoints) + ")"},
+     {"scale", "K", "multiply both axes by K (default " + shortNumber(kDefaultScale) + ")"},
+     {"add-input", "",
+      "also draw input + output, the curve of a module that outputs a difference (default: off)"}},
+    "pxhost plot utilkit zk_4Shaping curve.svg --set X1=0.5"};
 
 int plotCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"set", true},
-                                 {"from", true},
-                                 {"to", true},
-                                 {"points", true},
-                                 {"scale", true},
-                                 {"add-input", false}});
-    args.expectPositional(3, 3, kPlotUsage.synopsis);
+    const Arguments args(words, kPlotUsage.options);
+    args.expectPositional(kPlotUsage.synopsis);
     const std::string& picture = args.positional()[2];
     const std::string terminal = terminalFor(picture);
     const double from = args.real("from", kDefaultFrom, -kLargestInput, kLargestInput);

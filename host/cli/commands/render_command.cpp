@@ -1,5 +1,7 @@
 #include "commands/render_command.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <iostream>
 
@@ -21,6 +23,8 @@ constexpr double kMinRate = 1.0;
 constexpr double kMaxRate = 768000.0;
 // State changes listed per output before the rest is only counted (all of them with -v).
 constexpr size_t kStatesShown = 8;
+// One seed for every run: dithered outputs repeat to the bit.
+constexpr uint64_t kDitherSeed = 1;
 // Frames read, played and written at a time: whole blocks of about this many frames.
 constexpr size_t kStretchFrames = 1 << 16;
 
@@ -56,6 +60,19 @@ void printReport(std::ostream& out, const RenderReport& report,
     }
 }
 
+// Writing over the input would destroy it before it is read to the end. Compared by
+// device and inode, so another name for the same file (a link, "./in.wav") is caught.
+void refuseToOverwrite(const std::string& in_path, const std::string& out_path) {
+    struct stat in {};
+    struct stat out {};
+    if (in_path != kStandardStream && out_path != kStandardStream &&
+        stat(in_path.c_str(), &in) == 0 && stat(out_path.c_str(), &out) == 0 &&
+        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        throw CliError(out_path + " is the input file " + in_path +
+                       "; write the output to another file");
+    }
+}
+
 std::string nonFiniteText(const RenderReport& report, const std::vector<PinInfo>& out_pins) {
     const RenderReport::NonFinite& first = *report.first_non_finite;
     return "output " + out_pins[first.output].name + " (channel " + std::to_string(first.output) +
@@ -69,13 +86,27 @@ std::string nonFiniteText(const RenderReport& report, const std::vector<PinInfo>
 const CommandUsage kRenderUsage{
     "render",
     "pxhost render PLUGIN MODULE IN OUT [--set PIN=VALUE]... [--block N] [--rate R] "
-    "[--bits 16|24|32] [--strict]",
-    "run an audio module over a sound file"};
+    "[--bits 16|24|32] [--dither | --no-dither] [-t wav|flac|aiff] [--strict]",
+    "run an audio module over a sound file",
+    {{"set", "PIN=VALUE",
+      "set a value pin (by name or index) before the run; repeatable (default: the pins' "
+      "defaults)"},
+     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
+     {"rate", "R", "the sample rate the module is told, and OUT's (default: IN's)"},
+     {"bits", "16|24|32",
+      "integer (16, 24) or float (32) samples in OUT (default: float, 24 in FLAC)"},
+     {"dither", "",
+      "add triangular (TPDF) dither, from a fixed seed, to integer samples (default: off)"},
+     {"no-dither", "", "round integer samples as they are, to the bit every time (the default)"},
+     {"type", kStreamTypes, "the format of OUT when it is \"-\" (default: wav)", "-t"},
+     {"strict", "",
+      "make a non-finite output sample, or a clipped integer one, an error (default: a "
+      "warning)"}},
+    "pxhost render utilkit zk_4Shaping in.wav out.wav --set X1=0.5"};
 
 int renderCommand(const std::vector<std::string>& words) {
-    const Arguments args(
-        words, {{"set", true}, {"block", true}, {"rate", true}, {"bits", true}, {"strict", false}});
-    args.expectPositional(4, 4, kRenderUsage.synopsis);
+    const Arguments args(words, kRenderUsage.options);
+    args.expectPositional(kRenderUsage.synopsis);
     const std::string& in_path = args.positional()[2];
     const std::string& out_path = args.positional()[3];
     const auto block_size =
@@ -84,7 +115,15 @@ int renderCommand(const std::vector<std::string>& words) {
     if (args.value("bits")) {
         bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
     }
-    const SoundFormat format = formatForPath(out_path, bits);
+    const SoundFormat format = formatForPath(out_path, bits, args.value("type"));
+    const bool dither = args.flag("dither");
+    if (dither && args.flag("no-dither")) {
+        throw UsageError("--dither and --no-dither exclude each other");
+    }
+    if (dither && format.integer_bits == 0) {
+        throw UsageError("--dither is for integer samples: " + format.name + " has none");
+    }
+    refuseToOverwrite(in_path, out_path);
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);
@@ -111,6 +150,9 @@ int renderCommand(const std::vector<std::string>& words) {
     StreamRender render(*plugin, module.index, pins, setup);
     SoundWriter writer(out_path, format, static_cast<int32_t>(std::lround(setup.sample_rate)),
                        static_cast<int32_t>(out_pins.size()));
+    if (dither) {
+        writer.dither(kDitherSeed);
+    }
     const auto block = static_cast<size_t>(block_size);
     const size_t stretch = block * std::max<size_t>(1, kStretchFrames / block);
     std::vector<float> in(stretch * in_pins.size());
@@ -123,6 +165,7 @@ int renderCommand(const std::vector<std::string>& words) {
         progress.update(static_cast<uint64_t>(reader.framesRead()));
     }
     render.finish();
+    progress.finish();
     const RenderReport& report = render.report();
     if (reader.truncated()) {
         std::cerr << "pxhost render: warning: " << in_path
@@ -134,6 +177,15 @@ int renderCommand(const std::vector<std::string>& words) {
             throw CliError(nonFiniteText(report, out_pins));
         }
         std::cerr << "pxhost render: warning: " << nonFiniteText(report, out_pins) << '\n';
+    }
+    if (writer.clipped() > 0) {
+        const std::string clipped = std::to_string(writer.clipped()) +
+                                    (writer.clipped() == 1 ? " sample" : " samples") +
+                                    " clipped at full scale in " + format.name;
+        if (args.flag("strict")) {
+            throw CliError(clipped);
+        }
+        std::cerr << "pxhost render: warning: " << clipped << '\n';
     }
     writer.finish();
     if (verbosity() == Verbosity::kQuiet) {
@@ -149,6 +201,9 @@ int renderCommand(const std::vector<std::string>& words) {
     printReport(text, report, out_pins);
     if (verbosity() == Verbosity::kVerbose) {
         text << "  read as " << reader.encoding() << ", written as " << format.name << '\n';
+        if (dither) {
+            text << "  dithered (TPDF) with seed " << kDitherSeed << '\n';
+        }
     }
     return kExitSuccess;
 }

@@ -259,15 +259,22 @@ void checkPinsAndValues(const std::vector<ScriptStep>& steps, const std::vector<
 
 }  // namespace
 
-const CommandUsage kRunUsage{"run", "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N]",
-                             "drive a module by a timed script, print a timeline"};
+const CommandUsage kRunUsage{
+    "run",
+    "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N]",
+    "drive a module by a timed script, print a timeline",
+    {{"script", "FILE", "the timed script to play (required)"},
+     {"rate", "R",
+      "the sample rate the module is told (default " + shortNumber(kDefaultRate) + ")"},
+     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"}},
+    "pxhost run utilkit zk_Tick --script tick.txt"};
 
 int runCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"script", true}, {"rate", true}, {"block", true}});
-    args.expectPositional(2, 2, kRunUsage.synopsis);
+    const Arguments args(words, kRunUsage.options);
+    args.expectPositional(kRunUsage.synopsis);
     const auto script_path = args.value("script");
     if (!script_path) {
-        throw UsageError("usage: " + std::string(kRunUsage.synopsis));
+        throw UsageError("missing option --script FILE");
     }
     std::error_code error;
     if (std::filesystem::is_directory(*script_path, error)) {

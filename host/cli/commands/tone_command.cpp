@@ -32,15 +32,18 @@ constexpr size_t kStretchFrames = 1 << 16;
 const CommandUsage kToneUsage{
     "tone",
     "pxhost tone OUT [--seconds S] [--rate R] [--channels N] [--frequency F] [--bits 16|24|32]",
-    "write a test signal"};
+    "write a test signal",
+    {{"seconds", "S", "the length (default " + shortNumber(kDefaultSeconds) + ")"},
+     {"rate", "R", "the sample rate in Hz (default " + std::to_string(kDefaultRate) + ")"},
+     {"channels", "N", "how many channels (default " + std::to_string(kDefaultChannels) + ")"},
+     {"frequency", "F",
+      "the sine's frequency in Hz (default " + shortNumber(kDefaultFrequency) + ")"},
+     {"bits", "16|24|32", "integer (16, 24) or float (32) samples (default: the format's own)"}},
+    "pxhost tone in.wav --seconds 2 --channels 1"};
 
 int toneCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"seconds", true},
-                                 {"rate", true},
-                                 {"channels", true},
-                                 {"frequency", true},
-                                 {"bits", true}});
-    args.expectPositional(1, 1, kToneUsage.synopsis);
+    const Arguments args(words, kToneUsage.options);
+    args.expectPositional(kToneUsage.synopsis);
     const std::string& path = args.positional()[0];
     std::optional<int32_t> bits;
     if (args.value("bits")) {
@@ -71,6 +74,7 @@ int toneCommand(const std::vector<std::string>& words) {
         writer.write(stretch.data(), count);
         progress.update(start + count);
     }
+    progress.finish();
     writer.finish();
     if (verbosity() != Verbosity::kQuiet) {
         // With the sound on standard output, the line goes to standard error.

@@ -77,6 +77,12 @@ void removeTemporaryFiles() {
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
     installHandlersOnce();
+    // A folder would take the temporary file and refuse only the rename at the end, when
+    // all the work is done.
+    struct stat status {};
+    if (stat(m_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw CliError("cannot write " + m_path + ": " + std::strerror(EISDIR));
+    }
     std::vector<char> name(m_path.begin(), m_path.end());
     name.insert(name.end(), kTemporarySuffix, kTemporarySuffix + std::strlen(kTemporarySuffix));
     name.push_back('\0');

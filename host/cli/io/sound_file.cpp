@@ -1,9 +1,12 @@
 #include "io/sound_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -11,13 +14,14 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "io/float_wav_header.h"
 #include "text/text_format.h"
 
 namespace pxcli {
 namespace {
 
 constexpr int kKeepDescriptor = 0;
-constexpr int kCloseDescriptor = 1;
+constexpr float kHalfStep = 0.5f;
 // libsndfile words a failed system call as "System error : <reason>."
 constexpr std::string_view kSystemErrorPrefix = "System error : ";
 // Data chunks whose header length libsndfile found longer than the file.
@@ -42,17 +46,20 @@ std::string reasonOf(SNDFILE* file) {
 struct KnownFormat {
     const char* extension;
     int major;
+    // Float samples' major format: WAV's extensible header leaves the room that the plain
+    // float header readers expect takes (see float_wav_header.h).
+    int float_major;
     int float_encoding;  // 0 where the format holds no float samples
     int max_bits;        // 0 where the format has no bit depth (compressed)
     const char* name;
 };
 
 constexpr std::array<KnownFormat, 5> kFormats{{
-    {".wav", SF_FORMAT_WAV, SF_FORMAT_FLOAT, 32, "WAV"},
-    {".flac", SF_FORMAT_FLAC, 0, 24, "FLAC"},
-    {".ogg", SF_FORMAT_OGG, 0, 0, "Ogg Vorbis"},
-    {".aiff", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, 32, "AIFF"},
-    {".aif", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, 32, "AIFF"},
+    {".wav", SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_FLOAT, 32, "WAV"},
+    {".flac", SF_FORMAT_FLAC, SF_FORMAT_FLAC, 0, 24, "FLAC"},
+    {".ogg", SF_FORMAT_OGG, SF_FORMAT_OGG, 0, 0, "Ogg Vorbis"},
+    {".aiff", SF_FORMAT_AIFF, SF_FORMAT_AIFF, SF_FORMAT_FLOAT, 32, "AIFF"},
+    {".aif", SF_FORMAT_AIFF, SF_FORMAT_AIFF, SF_FORMAT_FLOAT, 32, "AIFF"},
 }};
 constexpr int32_t kFloatBits = 32;
 constexpr std::array<std::pair<int32_t, int>, 2> kIntegerEncodings{
@@ -157,9 +164,18 @@ bool SoundReader::truncated() const {
 
 // ---- Writing ------------------------------------------------------------------------
 
-SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits) {
+SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits,
+                          const std::optional<std::string>& stream_type) {
+    if (stream_type && path != kStandardStream) {
+        throw UsageError("-t names the format of \"-\"; " + path + " has its extension");
+    }
+    if (stream_type && ("|" + std::string(kStreamTypes) + "|").find("|" + *stream_type + "|") ==
+                           std::string::npos) {
+        throw UsageError("-t takes " + std::string(kStreamTypes) + ", not \"" + *stream_type +
+                         "\"");
+    }
     const std::string extension = path == kStandardStream
-                                      ? ".wav"
+                                      ? "." + stream_type.value_or("wav")
                                       : lowered(std::filesystem::path(path).extension().string());
     const auto known = std::find_if(kFormats.begin(), kFormats.end(),
                                     [&](const KnownFormat& f) { return extension == f.extension; });
@@ -168,10 +184,10 @@ SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits) 
         for (const KnownFormat& f : kFormats) {
             names.push_back(f.extension);
         }
-        throw CliError("cannot write " + path + ": " +
-                       (extension.empty() ? std::string("it has no extension")
-                                          : "\"" + extension + "\" is not a known format") +
-                       "; the known ones are " + joined(names, ", "));
+        throw UsageError("cannot write " + path + ": " +
+                         (extension.empty() ? std::string("it has no extension")
+                                            : "\"" + extension + "\" is not a known format") +
+                         "; the known ones are " + joined(names, ", "));
     }
     if (bits && *bits != kFloatBits &&
         std::none_of(kIntegerEncodings.begin(), kIntegerEncodings.end(),
@@ -181,8 +197,8 @@ SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits) 
     SoundFormat format;
     if (known->max_bits == 0) {
         if (bits) {
-            throw CliError(std::string(known->name) +
-                           " has no bit depth to choose: leave out --bits");
+            throw UsageError(std::string(known->name) +
+                             " has no bit depth to choose: leave out --bits");
         }
         format.sf_format = known->major | SF_FORMAT_VORBIS;
         format.name = known->name;
@@ -190,26 +206,27 @@ SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits) 
     }
     const int32_t chosen = bits.value_or(known->float_encoding != 0 ? kFloatBits : known->max_bits);
     if (chosen > known->max_bits) {
-        throw CliError(std::string(known->name) + " holds at most " +
-                       std::to_string(known->max_bits) + "-bit samples, not " +
-                       std::to_string(chosen));
+        throw UsageError(std::string(known->name) + " holds at most " +
+                         std::to_string(known->max_bits) + "-bit samples, not " +
+                         std::to_string(chosen));
     }
     // 32 bits are float samples; fewer are integers.
     if (chosen == kFloatBits) {
-        format.sf_format = known->major | known->float_encoding;
+        format.sf_format = known->float_major | known->float_encoding;
         format.name = "32-bit float " + std::string(known->name);
     } else {
         const auto encoding = std::find_if(kIntegerEncodings.begin(), kIntegerEncodings.end(),
                                            [chosen](const auto& e) { return e.first == chosen; });
         format.sf_format = known->major | encoding->second;
         format.name = std::to_string(chosen) + "-bit " + known->name;
+        format.integer_bits = chosen;
     }
     return format;
 }
 
 SoundWriter::SoundWriter(const std::string& path, const SoundFormat& format, int32_t rate,
                          int32_t channels)
-    : m_path(path) {
+    : m_path(path), m_channels(channels), m_integer_bits(format.integer_bits) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -221,11 +238,12 @@ SoundWriter::SoundWriter(const std::string& path, const SoundFormat& format, int
         if (m_spool == nullptr) {
             throw CliError("cannot write to standard output: " + std::string(std::strerror(errno)));
         }
-        m_sound = sf_open_fd(fileno(m_spool), SFM_WRITE, &info, kKeepDescriptor);
+        m_descriptor = fileno(m_spool);
     } else {
         m_file.emplace(path);
-        m_sound = sf_open_fd(m_file->takeDescriptor(), SFM_WRITE, &info, kCloseDescriptor);
+        m_descriptor = m_file->takeDescriptor();
     }
+    m_sound = sf_open_fd(m_descriptor, SFM_WRITE, &info, kKeepDescriptor);
     if (m_sound == nullptr) {
         fail(reasonOf(nullptr));
     }
@@ -239,6 +257,9 @@ SoundWriter::~SoundWriter() {
     if (m_sound != nullptr) {
         sf_close(m_sound);
     }
+    if (m_file && m_descriptor >= 0) {
+        close(m_descriptor);
+    }
     if (m_spool != nullptr) {
         std::fclose(m_spool);
     }
@@ -250,9 +271,30 @@ void SoundWriter::fail(const std::string& reason) {
                    reason);
 }
 
+void SoundWriter::dither(uint64_t seed) {
+    if (m_integer_bits > 0) {
+        m_dither.emplace(m_integer_bits, seed);
+    }
+}
+
 void SoundWriter::write(const float* interleaved, size_t frames) {
     const auto wanted = static_cast<sf_count_t>(frames);
-    if (sf_writef_float(m_sound, interleaved, wanted) != wanted) {
+    const float* samples = interleaved;
+    if (m_integer_bits > 0) {
+        m_rounded.assign(interleaved, interleaved + frames * static_cast<size_t>(m_channels));
+        if (m_dither) {
+            m_dither->apply(m_rounded.data(), m_rounded.size());
+        }
+        // Full scale is 2^(bits-1) steps; what rounds beyond the largest integer either way
+        // is clipped by libsndfile.
+        const float full = std::ldexp(1.0f, m_integer_bits - 1);
+        for (const float sample : m_rounded) {
+            const float steps = sample * full;
+            m_clipped += steps > full - kHalfStep || steps < -full - kHalfStep ? 1 : 0;
+        }
+        samples = m_rounded.data();
+    }
+    if (sf_writef_float(m_sound, samples, wanted) != wanted) {
         fail(reasonOf(m_sound));
     }
 }
@@ -268,11 +310,19 @@ void SoundWriter::finish() {
     if (closed != 0) {
         fail(sf_error_number(closed));
     }
+    if (!plainFloatWavHeader(m_descriptor)) {
+        fail(std::strerror(errno));
+    }
     if (m_spool != nullptr) {
         copySpoolToStandardOutput();
-    } else {
-        m_file->commit();
+        return;
     }
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    if (close(descriptor) != 0) {
+        fail(std::strerror(errno));
+    }
+    m_file->commit();
 }
 
 void SoundWriter::copySpoolToStandardOutput() {

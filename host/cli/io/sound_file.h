@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/atomic_file.h"
+#include "io/dither.h"
 
 namespace pxcli {
 
@@ -50,15 +52,20 @@ private:
 };
 
 struct SoundFormat {
-    int sf_format = 0;  // libsndfile's major format | encoding
-    std::string name;   // "32-bit float WAV"
+    int sf_format = 0;         // libsndfile's major format | encoding
+    std::string name;          // "32-bit float WAV"
+    int32_t integer_bits = 0;  // of integer samples; 0 for float or compressed ones
 };
 
-// The format a file written under `path` gets: by its extension (WAV for "-"), 32-bit
-// float where the format has it, or `bits` (16, 24 or 32) of integer or float samples.
-// Throws CliError for an unknown extension, listing the known ones, or bits the format
-// cannot hold.
-SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits);
+// The formats "-" can be given by name ("wav"), for a pipe that has no extension.
+inline constexpr const char* kStreamTypes = "wav|flac|aiff";
+
+// The format a file written under `path` gets: by its extension, or for "-" by
+// `stream_type` (one of kStreamTypes, WAV when none), 32-bit float where the format has
+// it, or `bits` (16, 24 or 32) of integer or float samples. Throws UsageError for an
+// unknown extension, listing the known ones, or bits the format cannot hold.
+SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits,
+                          const std::optional<std::string>& stream_type = std::nullopt);
 
 class SoundWriter {
 public:
@@ -68,8 +75,12 @@ public:
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
+    // Dithers integer samples from now on (float ones need none).
+    void dither(uint64_t seed);
     // Throws CliError with the system's reason (a full disk, a file size limit).
     void write(const float* interleaved, size_t frames);
+    // Integer samples written beyond full scale, and so clipped to it.
+    uint64_t clipped() const { return m_clipped; }
     // Completes the file and puts it in place; throws CliError on failure.
     void finish();
 
@@ -81,6 +92,12 @@ private:
     std::optional<AtomicFile> m_file;
     std::FILE* m_spool = nullptr;  // standard output's file, complete before it is sent
     SNDFILE* m_sound = nullptr;
+    int m_descriptor = -1;  // the file's, or the spool's
+    int32_t m_channels;
+    int32_t m_integer_bits = 0;
+    std::optional<Dither> m_dither;
+    std::vector<float> m_rounded;  // integer samples' stretch, dithered and counted
+    uint64_t m_clipped = 0;
 };
 
 }  // namespace pxcli

@@ -29,7 +29,7 @@ Progress::Progress(std::string label, uint64_t total)
       m_start(Clock::now()),
       m_last_drawn(m_start) {}
 
-Progress::~Progress() { clear(); }
+Progress::~Progress() { finish(); }
 
 void Progress::update(uint64_t done) {
     if (!m_enabled) {
@@ -57,7 +57,7 @@ void Progress::update(uint64_t done) {
     m_drawn_width = width;
 }
 
-void Progress::clear() {
+void Progress::finish() {
     if (m_drawn_width > 0) {
         std::fprintf(stderr, "\r%s\r", std::string(m_drawn_width, ' ').c_str());
         std::fflush(stderr);

@@ -17,10 +17,10 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     void update(uint64_t done);
+    // Clears the line, before a result is printed in its place.
+    void finish();
 
 private:
-    void clear();
-
     using Clock = std::chrono::steady_clock;
     std::string m_label;
     uint64_t m_total;

@@ -20,6 +20,9 @@ class Result {
 public:
     Outcome outcome() const { return m_outcome; }
     const std::vector<std::string>& notes() const { return m_notes; }
+    // Why the check did not simply succeed, in one line: its first note. The text, JSON
+    // and JUnit reports all give this same text.
+    std::string reason() const { return m_notes.empty() ? std::string() : m_notes.front(); }
 
     void fail(const std::string& note) { add(Outcome::kFailed, note); }
     void warn(const std::string& note) { add(Outcome::kWarning, note); }

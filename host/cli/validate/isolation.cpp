@@ -76,26 +76,28 @@ void runInChildProcess(const Check& check, const Target& target, std::mt19937_64
 
 }  // namespace
 
-Result runCheck(const Check& check, const Target& target, std::mt19937_64& random, int32_t rounds,
-                const Isolation& isolation) {
+CheckRun runCheck(const Check& check, const Target& target, std::mt19937_64& random, int32_t rounds,
+                  const Isolation& isolation) {
     if (isolation.in_process) {
-        return runOn(check, *target.loaded, target.module, random, rounds);
+        return {runOn(check, *target.loaded, target.module, random, rounds)};
     }
     const ChildReport report = runInChild(
         [&](ChildChannel& channel) { runInChildProcess(check, target, random, rounds, channel); },
         isolation.timeout_seconds);
-    Result result;
+    CheckRun run;
     switch (report.ending) {
     case ChildReport::Ending::kFinished:
-        return received(report.items);
+        run.result = received(report.items);
+        break;
     case ChildReport::Ending::kTimedOut:
-        result.fail(report.reason);
+        run.result.fail(report.reason);
+        run.timed_out = true;
         break;
     case ChildReport::Ending::kCrashed:
-        result.crash(kProcessNote + report.reason);
+        run.result.crash(kProcessNote + report.reason);
         break;
     }
-    return result;
+    return run;
 }
 
 }  // namespace pxcli::validate

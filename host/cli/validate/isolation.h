@@ -25,7 +25,12 @@ struct Target {
     int32_t module = kNoModule;
 };
 
-Result runCheck(const Check& check, const Target& target, std::mt19937_64& random, int32_t rounds,
-                const Isolation& isolation);
+struct CheckRun {
+    Result result;
+    bool timed_out = false;  // the child was stopped at the time-out: the plug-in hangs there
+};
+
+CheckRun runCheck(const Check& check, const Target& target, std::mt19937_64& random, int32_t rounds,
+                  const Isolation& isolation);
 
 }  // namespace pxcli::validate

@@ -87,6 +87,9 @@ void writeChecks(const std::vector<CheckRecord>& checks, JsonWriter& json) {
         json.beginObject();
         json.member("name", record.check->name);
         json.member("outcome", outcomeName(record.result.outcome()));
+        if (record.result.outcome() != Outcome::kSuccess) {
+            json.member("reason", record.result.reason());
+        }
         json.key("notes");
         json.beginArray();
         for (const std::string& note : record.result.notes()) {

@@ -29,7 +29,7 @@ struct Case {
     double seconds;
     Verdict verdict = Verdict::kPassed;
     std::string type;     // the outcome, for failures and errors
-    std::string message;  // the first note
+    std::string message;  // the result's reason
     std::string body;     // every note, one a line
 };
 
@@ -62,7 +62,7 @@ Case checkCase(const std::string& classname, const CheckRecord& record, bool str
     const Result& result = record.result;
     const auto& notes = result.notes();
     c.type = outcomeName(result.outcome());
-    c.message = notes.empty() ? "" : notes.front();
+    c.message = result.reason();
     c.body = joined(notes, "\n");
     switch (result.outcome()) {
     case Outcome::kSuccess:

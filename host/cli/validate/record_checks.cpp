@@ -25,6 +25,45 @@ std::string hex(int64_t value) {
     return text;
 }
 
+// What the audio and the GUI records share: the header fields, reserved words that must
+// be zero, and a dispatch entry that closes the object.
+template <typename Record>
+void checkHeader(const Record& record, int32_t magic, Result& result) {
+    if (record.magic != magic) {
+        result.fail("magic is " + hex(record.magic) + ", not " + hex(magic));
+    }
+    if (record.version != kRecordVersion) {
+        result.fail("version is " + std::to_string(record.version) + ", not 1");
+    }
+    if (record.host_ptr != hostPointer()) {
+        result.fail("host_ptr does not echo makeModule's fourth argument");
+    }
+    if (record.object == nullptr) {
+        result.fail("object is null");
+    }
+}
+
+template <typename Words>
+void checkZeros(const Words& words, const std::string& name, Result& result) {
+    for (const int32_t word : words) {
+        if (word != 0) {
+            result.fail(name + " holds " + hex(word) + ", not only zeros");
+            return;
+        }
+    }
+}
+
+template <typename Record>
+void checkClose(Record* record, int32_t close_code, const std::string& close_name, Result& result) {
+    if (record->dispatch_entry == nullptr) {
+        result.fail("dispatch_entry is null; the object cannot be closed");
+        return;
+    }
+    if (record->dispatch_entry(record, close_code, 0, 0, nullptr, 0.0f) != 1) {
+        result.fail(close_name + " does not answer 1");
+    }
+}
+
 }  // namespace
 
 void checkAudioRecord(Context& context, Result& result) {
@@ -36,37 +75,15 @@ void checkAudioRecord(Context& context, Result& result) {
                     ", 1) answered null for a registry row");
         return;
     }
-    if (record->magic != kModuleMagic) {
-        result.fail("magic is " + hex(record->magic) + ", not " + hex(kModuleMagic));
-    }
-    if (record->version != kRecordVersion) {
-        result.fail("version is " + std::to_string(record->version) + ", not 1");
-    }
-    if (record->host_ptr != hostPointer()) {
-        result.fail("host_ptr does not echo makeModule's fourth argument");
-    }
-    if (record->object == nullptr) {
-        result.fail("object is null");
-    }
+    checkHeader(*record, kModuleMagic, result);
     if (record->reserved1 != 0) {
         result.fail("reserved1 is " + hex(record->reserved1) + ", not 0");
     }
-    for (const int32_t word : record->reserved2) {
-        if (word != 0) {
-            result.fail("reserved2 holds " + hex(word) + ", not only zeros");
-            break;
-        }
-    }
+    checkZeros(record->reserved2, "reserved2", result);
     if (record->process_entry == nullptr || record->event_entry == nullptr) {
         result.fail("process_entry or event_entry is null");
     }
-    if (record->dispatch_entry == nullptr) {
-        result.fail("dispatch_entry is null; the object cannot be closed");
-        return;
-    }
-    if (record->dispatch_entry(record, MOD_CLOSE, 0, 0, nullptr, 0.0f) != 1) {
-        result.fail("MOD_CLOSE does not answer 1");
-    }
+    checkClose(record, MOD_CLOSE, "MOD_CLOSE", result);
 }
 
 void checkGuiRecord(Context& context, Result& result) {
@@ -76,31 +93,9 @@ void checkGuiRecord(Context& context, Result& result) {
         result.skip("the module offers no GUI side");
         return;
     }
-    if (record->magic != kGuiMagic) {
-        result.fail("magic is " + hex(record->magic) + ", not " + hex(kGuiMagic));
-    }
-    if (record->version != kRecordVersion) {
-        result.fail("version is " + std::to_string(record->version) + ", not 1");
-    }
-    if (record->host_ptr != hostPointer()) {
-        result.fail("host_ptr does not echo makeModule's fourth argument");
-    }
-    if (record->object == nullptr) {
-        result.fail("object is null");
-    }
-    for (const int32_t word : record->reserved) {
-        if (word != 0) {
-            result.fail("reserved holds " + hex(word) + ", not only zeros");
-            break;
-        }
-    }
-    if (record->dispatch_entry == nullptr) {
-        result.fail("dispatch_entry is null; the object cannot be closed");
-        return;
-    }
-    if (record->dispatch_entry(record, GUI_CLOSE, 0, 0, nullptr, 0.0f) != 1) {
-        result.fail("GUI_CLOSE does not answer 1");
-    }
+    checkHeader(*record, kGuiMagic, result);
+    checkZeros(record->reserved, "reserved", result);
+    checkClose(record, GUI_CLOSE, "GUI_CLOSE", result);
 }
 
 void checkUnsupportedKinds(Context& context, Result& result) {

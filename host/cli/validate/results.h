@@ -38,6 +38,8 @@ struct RunRecord {
     std::string level;  // "quick", "normal" or "strict"
     bool strict = false;
     bool in_process = false;
+    int64_t budget_seconds = 0;  // 0: no budget
+    bool budget_spent = false;   // some checks were not run for want of time
     std::vector<PluginRecord> plugins;
     std::vector<std::string> unmatched_modules;  // --module names no plug-in has
 };

@@ -1,5 +1,6 @@
 #include "validate/validate_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "cli_error.h"
 #include "io/atomic_file.h"
 #include "plugins/plugin_listing.h"
+#include "text/suggestion.h"
 #include "text/text_table.h"
 #include "validate/isolation.h"
 #include "validate/json_report.h"
@@ -36,7 +38,7 @@ using validate::Scope;
 
 constexpr const char* kSynopsis =
     "pxhost validate [--seed N] [--strict] [--quick] [--in-process] [--skip CHECK]... "
-    "[--only CHECK]... [--module NAME]... [--timeout S] [--json] [--junit FILE] "
+    "[--only CHECK]... [--module NAME]... [--timeout S] [--budget S] [--json] [--junit FILE] "
     "[--list-checks] PLUGIN...";
 // Random trials per check: quick for test suites, normal, and strict.
 constexpr int32_t kQuickRounds = 2;
@@ -44,6 +46,7 @@ constexpr int32_t kNormalRounds = 6;
 constexpr int32_t kStrictRounds = 16;
 constexpr int64_t kDefaultTimeout = 60;
 constexpr int64_t kMaxTimeout = 3600;
+constexpr int64_t kMaxBudget = 7 * 24 * 3600;
 
 // FNV-1a over the text, then mixed (splitmix64) with the other numbers: each check of
 // each module gets a seed of its own, independent of which other checks run.
@@ -87,6 +90,7 @@ std::vector<std::string> checkNames(const Arguments& args, const std::string& op
 
 struct Options {
     int32_t rounds = kNormalRounds;
+    std::optional<int64_t> budget_seconds;  // for the whole run
     std::vector<std::string> skipped;
     std::vector<std::string> only;     // empty: every check
     std::vector<std::string> modules;  // empty: every module, and the plug-in's own checks
@@ -96,29 +100,46 @@ struct Options {
 class Validator {
 public:
     Validator(const Options& options, validate::RunRecord& run, std::ostream& text)
-        : m_options(options), m_run(run), m_report(text) {}
+        : m_options(options),
+          m_run(run),
+          m_report(text, verbosity() == Verbosity::kQuiet, verbosity() == Verbosity::kVerbose) {
+        if (options.budget_seconds) {
+            m_deadline = Clock::now() + std::chrono::seconds(*options.budget_seconds);
+        }
+    }
 
     void validatePlugin(const std::string& path) {
         PluginRecord& plugin = m_run.plugins.emplace_back();
         plugin.path = path;
         std::unique_ptr<pxhost::PluginLibrary> loaded;
-        PluginListing listing = m_options.isolation.in_process
-                                    ? listHere(path, &loaded)
-                                    : listInChild(path, m_options.isolation.timeout_seconds);
+        PluginListing listing;
+        if (budgetSpent()) {
+            listing.status = ListingStatus::kTimedOut;
+            listing.reason = "not examined: " + budgetNote();
+        } else {
+            listing = m_options.isolation.in_process ? listHere(path, &loaded)
+                                                     : listInChild(path, childTimeout());
+        }
         plugin.status = listing.status;
         plugin.reason = listing.reason;
         if (listing.status != ListingStatus::kListed) {
             m_report.pluginNotValidated(plugin);
             return;
         }
+        for (const pxhost::ModuleInfo& m : listing.modules) {
+            m_known_modules.push_back(m.name);
+        }
         std::erase_if(listing.modules,
                       [this](const pxhost::ModuleInfo& m) { return !selected(m); });
         m_report.plugin(path, listing.modules.size());
         const std::string file = std::filesystem::path(path).filename().string();
         validate::Target target{path, loaded.get(), validate::kNoModule};
+        // The plug-in's own checks make every module: one that hangs there would hang
+        // again in each module's checks, so the rest of the plug-in is not run.
+        std::string plugin_hung;
         // Narrowed to modules, a run leaves out what concerns the plug-in as a whole.
         if (m_options.modules.empty()) {
-            runChecks(target, file, Scope::kPlugin, plugin.checks);
+            plugin_hung = runChecks(target, file, Scope::kPlugin, "", plugin.checks);
         }
         for (const pxhost::ModuleInfo& info : listing.modules) {
             ModuleRecord& module = plugin.modules.emplace_back();
@@ -127,7 +148,7 @@ public:
             module.id = info.id;
             m_report.module(module);
             target.module = info.index;
-            runChecks(target, file, Scope::kModule, module.checks);
+            runChecks(target, file, Scope::kModule, plugin_hung, module.checks);
         }
     }
 
@@ -136,8 +157,12 @@ public:
         for (const std::string& name : m_options.modules) {
             if (!contains(m_matched, name) && !contains(m_run.unmatched_modules, name)) {
                 m_run.unmatched_modules.push_back(name);
+                std::cerr << "pxhost validate: --module \"" << name
+                          << "\" names no module of these plug-ins"
+                          << didYouMean(name, m_known_modules) << std::endl;
             }
         }
+        m_run.budget_spent = m_budget_spent;
         const validate::Totals totals = validate::tally(m_run);
         m_report.summary(m_run, totals);
         return totals;
@@ -159,8 +184,34 @@ private:
         return any;
     }
 
-    void runChecks(const validate::Target& target, const std::string& file, Scope scope,
-                   std::vector<CheckRecord>& records) {
+    using Clock = std::chrono::steady_clock;
+
+    bool budgetSpent() {
+        m_budget_spent = m_budget_spent || (m_deadline && Clock::now() >= *m_deadline);
+        return m_budget_spent;
+    }
+
+    std::string budgetNote() const {
+        return "the run's budget of " + std::to_string(*m_options.budget_seconds) + " s was spent";
+    }
+
+    // The time-out of the next child: --timeout, or less when the budget ends sooner.
+    int childTimeout() const {
+        int timeout = m_options.isolation.timeout_seconds;
+        if (m_deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::seconds>(*m_deadline - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<int64_t>(left, 1, timeout));
+        }
+        return timeout;
+    }
+
+    // Runs the checks of a scope in table order and answers why the rest was not run
+    // when the plug-in hung in one (or `hung`), else "". After a hang the remaining checks are
+    // reported at once as not run: each would wait out its own time-out for the same fault. `hung`
+    // is such a reason already known, for checks that are not to run at all.
+    std::string runChecks(const validate::Target& target, const std::string& file, Scope scope,
+                          std::string hung, std::vector<CheckRecord>& records) {
         for (const Check& check : validate::checkTable()) {
             if (check.scope != scope ||
                 (!m_options.only.empty() && !contains(m_options.only, check.name))) {
@@ -170,23 +221,42 @@ private:
             record.check = &check;
             if (contains(m_options.skipped, check.name)) {
                 record.result.skip("skipped on request (--skip)");
+            } else if (!hung.empty()) {
+                record.result.skip(hung);
+            } else if (budgetSpent()) {
+                record.result.skip(budgetNote());
             } else {
                 std::mt19937_64 random(checkSeed(m_run.seed, file, target.module, check.name));
-                const auto start = std::chrono::steady_clock::now();
-                record.result = validate::runCheck(check, target, random, m_options.rounds,
-                                                   m_options.isolation);
-                record.seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                validate::Isolation isolation = m_options.isolation;
+                isolation.timeout_seconds = childTimeout();
+                const auto start = Clock::now();
+                const validate::CheckRun run =
+                    validate::runCheck(check, target, random, m_options.rounds, isolation);
+                record.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                record.result = run.result;
+                if (run.timed_out && !budgetSpent()) {
+                    hung = std::string("the ") + (scope == Scope::kPlugin ? "plug-in" : "module") +
+                           " hung in " + check.name;
+                }
             }
-            m_report.check(check, record.result);
+            m_report.check(record);
         }
+        return hung;
     }
 
     const Options& m_options;
     validate::RunRecord& m_run;
     validate::Report m_report;
-    std::vector<std::string> m_matched;  // --module names that matched a module
+    std::vector<std::string> m_matched;           // --module names that matched a module
+    std::vector<std::string> m_known_modules;     // of the plug-ins listed, for "did you mean"
+    std::optional<Clock::time_point> m_deadline;  // with --budget
+    bool m_budget_spent = false;
 };
+
+bool writable(int descriptor) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
 
 void writeFile(AtomicFile& file, const std::string& text, const std::string& path) {
     const int descriptor = file.takeDescriptor();
@@ -211,25 +281,37 @@ void writeFile(AtomicFile& file, const std::string& text, const std::string& pat
 
 }  // namespace
 
-const CommandUsage kValidateUsage{"validate", kSynopsis, "check every module of each plug-in"};
+const CommandUsage kValidateUsage{
+    "validate",
+    kSynopsis,
+    "check every module of each plug-in",
+    {{"seed", "N", "replay the run with this seed (default: a new one, printed)"},
+     {"strict", "", "more random trials, and every warning fails the run (default: off)"},
+     {"quick", "", "fewer random trials, for test suites (default: off)"},
+     {"in-process", "",
+      "run the checks in pxhost itself, for a debugger (default: each in a child)"},
+     {"skip", "CHECK", "leave a check out, reported as skipped; repeatable (default: none)"},
+     {"only", "CHECK", "run only the checks named; repeatable (default: every check)"},
+     {"module", "NAME",
+      "check only the modules named, by name, id or index; repeatable (default: every module)"},
+     {"timeout", "S",
+      "stop a child after S seconds; the module's other checks are then not run (default " +
+          std::to_string(kDefaultTimeout) + ")"},
+     {"budget", "S",
+      "stop starting checks after S seconds for the whole run, which then fails (default: none)"},
+     {"json", "",
+      "write the results as JSON on standard output, the report on standard error (default: off)"},
+     {"junit", "FILE", "also write the results as JUnit XML into FILE (default: none)"},
+     {"list-checks", "", "print the table of checks and stop"}},
+    "pxhost validate --quick build/native/plugins/matrixdec.so"};
 
 int validateCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"seed", true},
-                                 {"strict", false},
-                                 {"quick", false},
-                                 {"in-process", false},
-                                 {"skip", true},
-                                 {"only", true},
-                                 {"module", true},
-                                 {"timeout", true},
-                                 {"json", false},
-                                 {"junit", true},
-                                 {"list-checks", false}});
+    const Arguments args(words, kValidateUsage.options);
     if (args.flag("list-checks")) {
         listChecks();
         return kExitSuccess;
     }
-    args.expectPositional(1, SIZE_MAX, kSynopsis);
+    args.expectPositional(kSynopsis);
     if (args.flag("strict") && args.flag("quick")) {
         throw UsageError("--strict and --quick exclude each other");
     }
@@ -246,20 +328,35 @@ int validateCommand(const std::vector<std::string>& words) {
     options.isolation.in_process = args.flag("in-process");
     options.isolation.timeout_seconds =
         static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
+    if (args.value("budget")) {
+        options.budget_seconds = args.integer("budget", 0, 1, kMaxBudget);
+    }
     run.in_process = options.isolation.in_process;
-    // Made before the run, so that a file that cannot be written stops it at once.
+    run.budget_seconds = options.budget_seconds.value_or(0);
+    // A report that cannot be written is a fault of the command line, found before any
+    // check runs rather than after all of them.
     std::optional<AtomicFile> junit;
     if (const auto path = args.value("junit")) {
-        junit.emplace(*path);
+        try {
+            junit.emplace(*path);
+        } catch (const CliError& error) {
+            throw UsageError(std::string("--junit: ") + error.what());
+        }
+    }
+    const bool json = args.flag("json");
+    if (json && !writable(STDOUT_FILENO)) {
+        throw UsageError("--json: standard output is not open for writing");
     }
     // With --json, standard output carries the document alone; the report goes to
     // standard error, so a log still shows the seed and the progress.
-    const bool json = args.flag("json");
     std::ostream& text = json ? std::cerr : std::cout;
 
     // Written out before any child runs: a log can replay the run however it ends.
-    text << "pxhost validate: seed " << run.seed << ", " << run.level << " level, "
-         << (run.in_process ? "in process" : "each check in a child process") << std::endl;
+    // Quiet, the summary gives the seed.
+    if (verbosity() != Verbosity::kQuiet) {
+        text << "pxhost validate: seed " << run.seed << ", " << run.level << " level, "
+             << (run.in_process ? "in process" : "each check in a child process") << std::endl;
+    }
     Validator validator(options, run, text);
     for (const std::string& path : args.positional()) {
         validator.validatePlugin(path);

@@ -1,0 +1,49 @@
+// What both sides of the reference host keep of the calls an object makes back to it: the
+// calls in order, counts by code, and the host's findings; and the entry the object calls,
+// which hands each call to the instance its record's host_ptr names.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pxhost {
+
+// `Instance` answers the calls (`answer`, a friend may keep it private); `Record` is
+// the record the object calls back with; `Call` the log entry, whose code is `kCode`.
+template <typename Instance, typename Record, typename Call, int32_t Call::*kCode>
+class HostCallLog {
+public:
+    const std::vector<Call>& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+    size_t count(int32_t code) const {
+        return static_cast<size_t>(std::count_if(
+            m_log.begin(), m_log.end(), [code](const Call& c) { return c.*kCode == code; }));
+    }
+    // Problems the host noticed.
+    const std::vector<std::string>& findings() const { return m_findings; }
+
+protected:
+    // The host entry given to makeModule.
+    static intptr_t callback(Record* record, int32_t code, int32_t index, int32_t value, void* ptr,
+                             float opt) {
+        return static_cast<Instance*>(record->host_ptr)->answer(code, index, value, ptr, opt);
+    }
+    // A log entry for a call as the object made it; the instance adds what it knows.
+    static Call made(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
+        Call call;
+        call.*kCode = code;
+        call.index = index;
+        call.value = value;
+        call.ptr = reinterpret_cast<intptr_t>(ptr);
+        call.opt = opt;
+        return call;
+    }
+
+    std::vector<Call> m_log;
+    std::vector<std::string> m_findings;
+};
+
+}  // namespace pxhost
