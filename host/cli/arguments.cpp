@@ -29,16 +29,33 @@ const OptionUsage* findAlias(const std::vector<OptionUsage>& options, const std:
     return found != options.end() ? &*found : nullptr;
 }
 
+// An optional positional word of a synopsis: one bracketed name, such as "[IN]".
+bool isOptionalName(const std::string& word) {
+    return word.size() > 2 && word.front() == '[' && word.back() == ']' &&
+           std::all_of(word.begin() + 1, word.end() - 1,
+                       [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+}
+
+struct PositionalNames {
+    std::vector<std::string> required;
+    std::vector<std::string> optional;
+};
+
 // The names of a synopsis' positional words: those outside brackets that are neither an
-// option nor an option's value, after the program's and the command's names.
-std::vector<std::string> positionalNames(const std::string& synopsis) {
-    std::vector<std::string> names;
+// option nor an option's value, after the program's and the command's names, and the
+// optional ones that follow them in brackets.
+PositionalNames positionalNames(const std::string& synopsis) {
+    PositionalNames names;
     std::istringstream words(synopsis);
     std::string word;
     int depth = 0;
     bool option_value = false;
     for (size_t i = 0; words >> word; ++i) {
         const bool outside = depth == 0 && word.front() != '[';
+        if (i >= 2 && depth == 0 && isOptionalName(word)) {
+            names.optional.push_back(word.substr(1, word.size() - 2));
+            continue;
+        }
         for (const char c : word) {
             depth += c == '[' ? 1 : c == ']' ? -1 : 0;
         }
@@ -50,7 +67,7 @@ std::vector<std::string> positionalNames(const std::string& synopsis) {
         } else if (option_value) {
             option_value = false;
         } else {
-            names.push_back(word);
+            names.required.push_back(word);
         }
     }
     return names;
@@ -97,7 +114,8 @@ Arguments::Arguments(const std::vector<std::string>& words,
 }
 
 void Arguments::expectPositional(const std::string& synopsis) const {
-    const std::vector<std::string> names = positionalNames(synopsis);
+    const PositionalNames all = positionalNames(synopsis);
+    const std::vector<std::string>& names = all.required;
     const bool repeated = !names.empty() && names.back().ends_with(kRepeated);
     if (m_positional.size() < names.size()) {
         std::string name = names[m_positional.size()];
@@ -106,8 +124,9 @@ void Arguments::expectPositional(const std::string& synopsis) const {
         }
         throw UsageError("missing argument " + name);
     }
-    if (m_positional.size() > names.size() && !repeated) {
-        throw UsageError("extra argument \"" + m_positional[names.size()] + "\"");
+    const size_t most = names.size() + all.optional.size();
+    if (m_positional.size() > most && !repeated) {
+        throw UsageError("extra argument \"" + m_positional[most] + "\"");
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "io/output_rules.h"
 #include "patch/audio_driver.h"
 #include "patch/panel_graph.h"
 #include "patch/patch_file.h"
@@ -50,18 +51,27 @@ const CommandUsage kPatchUsage{
     "patch",
     "pxhost patch PATCH [IN] [OUT] [--script FILE] [--seconds S] [--block N] [--rate R] "
     "[--bits 16|24|32] [--in-place] [--threads] [--strict]",
-    "play modules wired by a patch file (docs/patches.md)"};
+    "play modules wired by a patch file (docs/patches.md)",
+    {{"script", "FILE",
+      "run's commands, with pins written MODULE.PIN, on the patch's timeline (default: none)"},
+     {"seconds", "S", "the run's length when there is no input file (default: the script's)"},
+     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
+     {"rate", "R", "the sample rate the modules are told, and OUT's (default: IN's, else 48000)"},
+     {"bits", "16|24|32",
+      "integer (16, 24) or float (32) samples in OUT (default: float, 24 in FLAC)"},
+     {"in-place", "",
+      "an output writes into its module's input buffer where nothing else reads it"},
+     {"threads", "",
+      "audio side on one thread, GUI side on another, as the host runs them (default: one "
+      "thread, repeatable output)"},
+     {"strict", "",
+      "make a non-finite output sample, or a clipped integer one, an error (default: a "
+      "warning)"}},
+    "pxhost patch examples/patches/widen.toml in.wav out.wav"};
 
 int patchCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, {{"script", true},
-                                 {"seconds", true},
-                                 {"block", true},
-                                 {"rate", true},
-                                 {"bits", true},
-                                 {"in-place", false},
-                                 {"threads", false},
-                                 {"strict", false}});
-    args.expectPositional(1, 3, kPatchUsage.synopsis);
+    const Arguments args(words, kPatchUsage.options);
+    args.expectPositional(kPatchUsage.synopsis);
     const auto block_size =
         static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
     std::optional<int32_t> bits;
@@ -109,6 +119,7 @@ int patchCommand(const std::vector<std::string>& words) {
     std::optional<SoundFormat> format;
     if (!out_path.empty()) {
         format = formatForPath(out_path, bits);
+        refuseToOverwrite(in_path, out_path);
     }
     std::optional<SoundReader> reader;
     double file_rate = kDefaultRate;
@@ -180,6 +191,7 @@ int patchCommand(const std::vector<std::string>& words) {
         std::cerr << "pxhost patch: warning: " << nonFiniteText(outcome.totals) << '\n';
     }
     if (writer) {
+        reportClipped(*writer, *format, args.flag("strict"), "pxhost patch");
         writer->finish();
     }
     if (verbosity() != Verbosity::kQuiet) {

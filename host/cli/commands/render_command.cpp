@@ -1,13 +1,12 @@
 #include "commands/render_command.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <iostream>
 
 #include "arguments.h"
 #include "cli_error.h"
 #include "commands/audio_render.h"
+#include "io/output_rules.h"
 #include "io/sound_file.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
@@ -57,19 +56,6 @@ void printReport(std::ostream& out, const RenderReport& report,
     }
     for (const std::string& finding : report.findings) {
         out << "  host finding: " << finding << '\n';
-    }
-}
-
-// Writing over the input would destroy it before it is read to the end. Compared by
-// device and inode, so another name for the same file (a link, "./in.wav") is caught.
-void refuseToOverwrite(const std::string& in_path, const std::string& out_path) {
-    struct stat in {};
-    struct stat out {};
-    if (in_path != kStandardStream && out_path != kStandardStream &&
-        stat(in_path.c_str(), &in) == 0 && stat(out_path.c_str(), &out) == 0 &&
-        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-        throw CliError(out_path + " is the input file " + in_path +
-                       "; write the output to another file");
     }
 }
 
@@ -178,15 +164,7 @@ int renderCommand(const std::vector<std::string>& words) {
         }
         std::cerr << "pxhost render: warning: " << nonFiniteText(report, out_pins) << '\n';
     }
-    if (writer.clipped() > 0) {
-        const std::string clipped = std::to_string(writer.clipped()) +
-                                    (writer.clipped() == 1 ? " sample" : " samples") +
-                                    " clipped at full scale in " + format.name;
-        if (args.flag("strict")) {
-            throw CliError(clipped);
-        }
-        std::cerr << "pxhost render: warning: " << clipped << '\n';
-    }
+    reportClipped(writer, format, args.flag("strict"), "pxhost render");
     writer.finish();
     if (verbosity() == Verbosity::kQuiet) {
         return kExitSuccess;
