@@ -9,7 +9,7 @@
 #                             installs its pxhost as P/bin/pxhost32: the 64-bit one runs
 #                             Windows files through it)
 #   P/share/man/man1/pxhost.1 its manual page, where `man pxhost` finds it
-#   P/share/doc/PxSdk2/       the framework and pxhost guides
+#   P/share/doc/PxSdk2/       the framework, pxhost and patch guides
 # The Windows build installs its release package instead (PxPackage.cmake).
 if(WIN32)
   return()
@@ -55,4 +55,5 @@ elseif(TARGET pxhost)
   get_target_property(px_man_page pxhost PX_MAN_PAGE)
   install(FILES "${px_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
-install(FILES docs/framework.md docs/pxhost.md DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/PxSdk2")
+install(FILES docs/framework.md docs/pxhost.md docs/patches.md
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/PxSdk2")
