@@ -17,18 +17,30 @@ class PXModule_base;
 // Raw entry of a member routine without arguments, carried in EV_RUN_DELAYED.
 using PXDelayedEntry = void (*)(void* object);
 
-template <auto Routine>
-struct px_trampoline;
+// The class of a member routine, whether or not the routine is declared noexcept.
+template <typename Member>
+struct px_routine_class;
 
-template <typename Class, void (Class::*Routine)(int32_t, int32_t)>
-struct px_trampoline<Routine> {
+template <typename Class, typename... Args>
+struct px_routine_class<void (Class::*)(Args...)> {
+    using type = Class;
+};
+
+template <typename Class, typename... Args>
+struct px_routine_class<void (Class::*)(Args...) noexcept> {
+    using type = Class;
+};
+
+// One trampoline per routine; the holder's entry type picks the overload that matches
+// the routine's arguments, and only that one is ever instantiated.
+template <auto Routine>
+struct px_trampoline {
+    using Class = typename px_routine_class<decltype(Routine)>::type;
+
     static void raw(void* object, int32_t start, int32_t count) noexcept {
         (static_cast<Class*>(static_cast<PXModule_base*>(object))->*Routine)(start, count);
     }
-};
 
-template <typename Class, void (Class::*Routine)()>
-struct px_trampoline<Routine> {
     // A virtual routine is resolved through the object at the time of the call.
     static void raw(void* object) noexcept {
         (static_cast<Class*>(static_cast<PXModule_base*>(object))->*Routine)();
@@ -45,7 +57,7 @@ struct my_delegate {
 
     template <auto Routine>
     static constexpr my_delegate of() {
-        return my_delegate(&px_trampoline<Routine>::raw);
+        return my_delegate(static_cast<Entry>(&px_trampoline<Routine>::raw));
     }
 
     constexpr Entry RawPointer() const { return m_function; }
