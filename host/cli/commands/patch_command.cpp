@@ -9,13 +9,13 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "engine/audio_driver.h"
+#include "engine/panel_graph.h"
+#include "engine/patch_file.h"
+#include "engine/patch_report.h"
+#include "engine/patch_script.h"
+#include "engine/patch_wiring.h"
 #include "io/output_rules.h"
-#include "patch/audio_driver.h"
-#include "patch/panel_graph.h"
-#include "patch/patch_file.h"
-#include "patch/patch_report.h"
-#include "patch/patch_script.h"
-#include "patch/patch_wiring.h"
 
 namespace pxcli {
 namespace {

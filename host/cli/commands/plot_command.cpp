@@ -8,7 +8,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
-#include "commands/audio_render.h"
+#include "engine/audio_render.h"
 #include "io/atomic_file.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"

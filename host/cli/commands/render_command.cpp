@@ -5,7 +5,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
-#include "commands/audio_render.h"
+#include "engine/audio_render.h"
 #include "io/output_rules.h"
 #include "io/sound_file.h"
 #include "plugins/plugin_lookup.h"
@@ -144,7 +144,8 @@ int renderCommand(const std::vector<std::string>& words) {
     std::vector<float> in(stretch * in_pins.size());
     std::vector<float> out(stretch * out_pins.size());
     Progress progress("pxhost render",
-                      reader.lengthKnown() ? static_cast<uint64_t>(reader.frames()) : 0);
+                      reader.lengthKnown() ? static_cast<uint64_t>(reader.frames()) : 0,
+                      verbosity() == Verbosity::kQuiet);
     while (const size_t frames = reader.read(in.data(), stretch)) {
         render.process(in.data(), out.data(), frames);
         writer.write(out.data(), frames);

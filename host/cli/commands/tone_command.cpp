@@ -58,7 +58,7 @@ int toneCommand(const std::vector<std::string>& words) {
     const auto frames = static_cast<size_t>(std::llround(seconds * rate));
     SoundWriter writer(path, format, rate, static_cast<int32_t>(channels));
     std::vector<float> stretch;
-    Progress progress("pxhost tone", frames);
+    Progress progress("pxhost tone", frames, verbosity() == Verbosity::kQuiet);
     for (size_t start = 0; start < frames; start += kStretchFrames) {
         const size_t count = std::min(kStretchFrames, frames - start);
         stretch.clear();

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "commands/command_usage.h"
-
 namespace pxcli {
 namespace {
 // Short jobs stay silent; longer ones redraw a few times a second.
@@ -22,10 +20,10 @@ std::string minutesSeconds(double seconds) {
 }
 }  // namespace
 
-Progress::Progress(std::string label, uint64_t total)
+Progress::Progress(std::string label, uint64_t total, bool quiet)
     : m_label(std::move(label)),
       m_total(total),
-      m_enabled(verbosity() != Verbosity::kQuiet && isatty(STDERR_FILENO) == 1),
+      m_enabled(!quiet && isatty(STDERR_FILENO) == 1),
       m_start(Clock::now()),
       m_last_drawn(m_start) {}
 

@@ -1,5 +1,5 @@
 // A progress line on standard error for long jobs: only on a terminal, only once the job
-// has run for a while, and never with -q.
+// has run for a while, and never when the caller asks for quiet.
 #pragma once
 
 #include <chrono>
@@ -10,8 +10,9 @@ namespace pxcli {
 
 class Progress {
 public:
-    // `total` work units, 0 when unknown (then only the amount done is shown).
-    Progress(std::string label, uint64_t total);
+    // `total` work units, 0 when unknown (then only the amount done is shown); `quiet`
+    // (the command's -q) draws nothing.
+    Progress(std::string label, uint64_t total, bool quiet);
     ~Progress();  // clears the line
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;

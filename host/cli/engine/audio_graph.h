@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "audio_instance.h"
-#include "commands/audio_render.h"
-#include "patch/host_exchange.h"
-#include "patch/patch_wiring.h"
+#include "engine/audio_render.h"
+#include "engine/host_exchange.h"
+#include "engine/patch_wiring.h"
 
 namespace pxcli {
 

@@ -1,4 +1,4 @@
-#include "patch/patch_file.h"
+#include "engine/patch_file.h"
 
 #include <toml++/toml.h>
 

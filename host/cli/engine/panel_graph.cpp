@@ -1,8 +1,8 @@
-#include "patch/panel_graph.h"
+#include "engine/panel_graph.h"
 
 #include <bit>
 
-#include "patch/wire_value.h"
+#include "engine/wire_value.h"
 #include "px_codes.h"
 
 namespace pxcli {

@@ -1,4 +1,4 @@
-#include "patch/audio_driver.h"
+#include "engine/audio_driver.h"
 
 #include <algorithm>
 

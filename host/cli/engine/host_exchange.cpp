@@ -1,4 +1,4 @@
-#include "patch/host_exchange.h"
+#include "engine/host_exchange.h"
 
 namespace pxcli {
 namespace {

@@ -1,4 +1,4 @@
-#include "patch/wire_value.h"
+#include "engine/wire_value.h"
 
 #include <bit>
 #include <cmath>

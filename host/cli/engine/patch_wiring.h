@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/patch_file.h"
+#include "engine/patch_file.h"
 #include "plugin_library.h"
 #include "plugins/pin_info.h"
 #include "plugins/pin_settings.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "patch/patch_stream.h"
+#include "engine/patch_stream.h"
 
 namespace pxcli {
 

@@ -6,10 +6,10 @@
 #include <ostream>
 #include <vector>
 
-#include "commands/run_script.h"
-#include "commands/run_timeline.h"
-#include "patch/audio_driver.h"
-#include "patch/panel_graph.h"
+#include "engine/audio_driver.h"
+#include "engine/panel_graph.h"
+#include "engine/run_script.h"
+#include "engine/run_timeline.h"
 
 namespace pxcli {
 

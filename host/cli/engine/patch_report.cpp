@@ -1,4 +1,4 @@
-#include "patch/patch_report.h"
+#include "engine/patch_report.h"
 
 #include <cmath>
 

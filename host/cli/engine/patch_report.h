@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "patch/audio_graph.h"
-#include "patch/panel_graph.h"
-#include "patch/patch_stream.h"
+#include "engine/audio_graph.h"
+#include "engine/panel_graph.h"
+#include "engine/patch_stream.h"
 
 namespace pxcli {
 

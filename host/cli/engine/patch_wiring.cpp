@@ -1,4 +1,4 @@
-#include "patch/patch_wiring.h"
+#include "engine/patch_wiring.h"
 
 #include <algorithm>
 #include <map>

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "commands/audio_render.h"
+#include "engine/audio_graph.h"
+#include "engine/audio_render.h"
 #include "io/sound_file.h"
-#include "patch/audio_graph.h"
 
 namespace pxcli {
 

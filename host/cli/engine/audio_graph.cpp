@@ -1,10 +1,10 @@
-#include "patch/audio_graph.h"
+#include "engine/audio_graph.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "cli_error.h"
-#include "patch/wire_value.h"
+#include "engine/wire_value.h"
 #include "px_codes.h"
 
 namespace pxcli {

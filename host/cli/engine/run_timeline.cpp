@@ -1,4 +1,4 @@
-#include "commands/run_timeline.h"
+#include "engine/run_timeline.h"
 
 #include <bit>
 #include <cstdio>

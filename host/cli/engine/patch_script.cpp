@@ -1,4 +1,4 @@
-#include "patch/patch_script.h"
+#include "engine/patch_script.h"
 
 #include "cli_error.h"
 #include "host_clock.h"

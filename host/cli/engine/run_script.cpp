@@ -1,4 +1,4 @@
-#include "commands/run_script.h"
+#include "engine/run_script.h"
 
 #include <cerrno>
 #include <climits>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_exchange.h"
+#include "engine/patch_wiring.h"
 #include "gui_instance.h"
-#include "patch/host_exchange.h"
-#include "patch/patch_wiring.h"
 
 namespace pxcli {
 

@@ -1,4 +1,4 @@
-#include "commands/audio_render.h"
+#include "engine/audio_render.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "patch/patch_stream.h"
+#include "engine/patch_stream.h"
 
 #include <algorithm>
 #include <cmath>
