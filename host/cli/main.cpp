@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -144,6 +145,13 @@ int runCommand(const Command& command, const std::vector<std::string>& words) {
         return error.status();
     } catch (const std::bad_alloc&) {
         std::cerr << prefix << "out of memory (" << std::strerror(ENOMEM) << ")\n";
+        return pxcli::kExitFailure;
+    } catch (const std::exception& error) {
+        // A fault of pxhost's own, reported rather than ending in terminate.
+        std::cerr << prefix << "internal error: " << error.what() << '\n';
+        return pxcli::kExitFailure;
+    } catch (...) {
+        std::cerr << prefix << "internal error: an unknown exception\n";
         return pxcli::kExitFailure;
     }
 }

@@ -254,6 +254,28 @@ TEST(PxhostPatchExamples, RunAlikeTwiceAndOnTheHostsTwoThreads) {
         const auto ran = runPxhost(threaded, folder);
         EXPECT_EQ(ran.status, 0) << args[1] << "\n" << ran.err;
         EXPECT_EQ(ran.err, "") << args[1];
+        EXPECT_EQ(ran.out, first.out) << args[1];
+    }
+}
+
+// A patch that reads the input file, or writes the output file, needs it named: a bad
+// command line, not a run that plays and writes nothing.
+TEST(PxhostPatchExamples, MissingInOrOutIsAUsageError) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(100));
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {{"patch", example("widen.toml")}, "missing IN: wire \"in.0 -> enc.Left\""},
+        {{"patch", example("widen.toml"), "in.wav"}, "missing OUT: wire \"dec.Left -> out.0\""},
+    };
+    for (const Case& c : cases) {
+        const auto ran = runPxhost(c.args, folder);
+        EXPECT_EQ(ran.status, 2) << ran.err;
+        EXPECT_NE(ran.err.find(c.expected), std::string::npos) << ran.err;
+        EXPECT_NE(ran.err.find("usage: pxhost patch"), std::string::npos) << ran.err;
     }
 }
 

@@ -9,9 +9,8 @@
 
 #include "arguments.h"
 #include "cli_error.h"
-#include "engine/audio_driver.h"
-#include "engine/panel_graph.h"
 #include "engine/patch_file.h"
+#include "engine/patch_player.h"
 #include "engine/patch_report.h"
 #include "engine/patch_script.h"
 #include "engine/patch_wiring.h"
@@ -43,6 +42,18 @@ std::vector<ScriptStep> readScript(const std::string& path) {
         throw CliError("cannot read script " + path + ": " + std::strerror(errno));
     }
     return steps;
+}
+
+// The first wire from the input file's channels (or to the output file's), as the
+// message about a missing file names it.
+std::string fileWire(const Patch& patch, bool input) {
+    for (const PatchWire& wire : patch.audio) {
+        if ((input ? wire.from : wire.to).module == kFileChannel) {
+            return "wire \"" + wire.text + "\" (" + patch.path + ":" + std::to_string(wire.line) +
+                   ")";
+        }
+    }
+    return "the patch";
 }
 
 }  // namespace
@@ -94,8 +105,12 @@ int patchCommand(const std::vector<std::string>& words) {
     } else {
         out_path = args.positional().size() > 1 ? args.positional()[1] : "";
     }
-    if (in_path.empty()) {
-        checkInputChannels(patch, 0, in_path);  // refuses in.N wires without a file
+    if (reads_input && in_path.empty()) {
+        throw UsageError("missing IN: " + fileWire(patch, true) + " reads the input file");
+    }
+    if (patch.output_channels > 0 && out_path.empty()) {
+        throw UsageError("missing OUT: " + fileWire(patch, false) +
+                         " writes the output file (- for standard output)");
     }
     std::vector<ScriptStep> steps;
     if (const auto script = args.value("script")) {
@@ -134,43 +149,27 @@ int patchCommand(const std::vector<std::string>& words) {
             std::llround(args.real("seconds", 0.0, 0.0, kMaxSeconds) * static_cast<double>(rate)));
     }
 
-    AudioGraphSetup setup;
-    setup.sample_rate = rate;
-    setup.block_size = block_size;
-    setup.in_place = args.flag("in-place");
-    setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
-    setup.notes = scripted;
-    HostExchange exchange;
-    AudioGraph graph(patch, setup, exchange);
-    PanelGraph panel(patch, exchange);
+    PatchPlay play;
+    play.setup.sample_rate = rate;
+    play.setup.block_size = block_size;
+    play.setup.in_place = args.flag("in-place");
+    play.setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
+    play.threads = args.flag("threads");
+    play.length = length;
+    if (scripted) {
+        play.script = std::move(steps);
+    }
     std::optional<SoundWriter> writer;
     if (format) {
         writer.emplace(out_path, *format, static_cast<int32_t>(std::lround(rate)),
                        patch.output_channels);
     }
-    PatchStream stream(graph, reader ? &*reader : nullptr, writer ? &*writer : nullptr, length);
+    PatchPlayer player(patch, std::move(play), reader ? &*reader : nullptr,
+                       writer ? &*writer : nullptr);
     // With the sound on standard output, the timeline and report go to standard error.
     std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
-    {
-        const auto driver = AudioDriver::make(stream, graph, args.flag("threads"));
-        std::optional<PatchScript> script;
-        if (scripted) {
-            script.emplace(text, patch, rate, block_size, panel, graph, *driver, exchange);
-            script->flush();
-            for (const ScriptStep& step : steps) {
-                script->execute(step);
-            }
-        }
-        driver->finish();
-        graph.close();
-        if (script) {
-            script->flush();
-            panel.close();
-            script->end();
-        } else {
-            panel.close();
-        }
-    }
+    player.play(text);
+    const PatchStream& stream = player.stream();
     PatchOutcome outcome;
     outcome.in_path = in_path;
     outcome.out_path = out_path;
@@ -195,7 +194,7 @@ int patchCommand(const std::vector<std::string>& words) {
         writer->finish();
     }
     if (verbosity() != Verbosity::kQuiet) {
-        printPatchReport(text, patch, graph, panel, outcome, !scripted);
+        printPatchReport(text, patch, player.graph(), player.panel(), outcome, !scripted);
     }
     return kExitSuccess;
 }

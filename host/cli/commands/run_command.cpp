@@ -18,7 +18,6 @@
 #include "host_clock.h"
 #include "plugins/pin_info.h"
 #include "plugins/plugin_lookup.h"
-#include "px_clock_hook.h"
 #include "px_codes.h"
 #include "text/text_format.h"
 
@@ -70,10 +69,10 @@ public:
             set(step);
             break;
         case ScriptStep::Kind::kAt:
-            if (step.number < pxhost::HostClock::now()) {
+            if (step.number < m_elapsed_ms) {
                 throw lineError(step, "at " + std::to_string(step.number) +
                                           " lies before the current time, " +
-                                          std::to_string(pxhost::HostClock::now()) + " ms");
+                                          std::to_string(m_elapsed_ms) + " ms");
             }
             advanceTo(step.number);
             break;
@@ -103,11 +102,14 @@ private:
 
     void script(const std::string& text) { m_timeline.line(pxhost::HostClock::now(), ">", text); }
 
+    // Prints what the logs hold and empties them, so a long run takes the same memory.
     void flush() {
         if (m_gui) {
             m_timeline.guiCalls(m_gui->log());
+            m_gui->clearLog();
         }
         m_timeline.audioCalls(m_audio.log(), m_audio.sleeping());
+        m_audio.clearLog();
     }
 
     void requireGui(const ScriptStep& step) const {
@@ -190,10 +192,12 @@ private:
         return parsePinValue(pin, step.value);
     }
 
-    void advanceTo(int32_t ms) {
-        pxhost::HostClock::set(ms);
-        const auto target =
-            static_cast<int64_t>(ms * static_cast<double>(m_rate) / kMillisPerSecond);
+    // The script's time counts up from 0; the host clock shows it wrapping around.
+    void advanceTo(int64_t ms) {
+        m_elapsed_ms = ms;
+        pxhost::HostClock::set(static_cast<int32_t>(static_cast<uint32_t>(ms)));
+        const auto target = static_cast<int64_t>(static_cast<double>(ms) *
+                                                 static_cast<double>(m_rate) / kMillisPerSecond);
         int64_t frames = target - static_cast<int64_t>(m_elapsed_samples);
         while (frames > 0) {
             const auto chunk = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
@@ -206,9 +210,9 @@ private:
 
     void idle(const ScriptStep& step) {
         script("idle " + std::to_string(step.number) + " every " + std::to_string(step.every));
-        const int32_t end = px::clock_add(pxhost::HostClock::now(), step.number);
-        while (pxhost::HostClock::now() < end) {
-            advanceTo(std::min(end, px::clock_add(pxhost::HostClock::now(), step.every)));
+        const int64_t end = m_elapsed_ms + step.number;
+        while (m_elapsed_ms < end) {
+            advanceTo(std::min(end, m_elapsed_ms + step.every));
             if (m_gui && m_initialised && m_gui->idleOn()) {
                 m_gui->idle();
             }
@@ -238,6 +242,7 @@ private:
     Timeline m_timeline;
     bool m_initialised = false;
     uint64_t m_elapsed_samples = 0;
+    int64_t m_elapsed_ms = 0;
 };
 
 // Every pin and value the script names, checked before anything runs.

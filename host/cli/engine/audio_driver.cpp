@@ -1,6 +1,10 @@
 #include "engine/audio_driver.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace pxcli {
 namespace {
@@ -10,55 +14,68 @@ public:
     InlineDriver(PatchStream& stream, AudioGraph& graph) : m_stream(stream), m_graph(graph) {}
     void advanceTo(uint64_t sample) override { m_stream.advanceTo(sample); }
     void deliverNow() override { m_graph.run(0); }
-    void sync() override {}
-    void finish() override { m_stream.finish(); }
+    void finish() override {
+        m_stream.finish();
+        m_graph.close();
+    }
 
 private:
     PatchStream& m_stream;
     AudioGraph& m_graph;
 };
 
-// The audio thread plays a block at a time toward the target the user-interface thread
-// sets; the target, what was reached and the end are the host's data between the two.
+// The audio thread makes every call to the audio sides after they opened: it plays
+// toward the target the user-interface thread sets, and delivers when asked; the target,
+// what was reached, the requests and the error are the host's data between the two,
+// always under the lock.
 class ThreadedDriver : public AudioDriver {
 public:
-    explicit ThreadedDriver(PatchStream& stream) : m_stream(stream), m_thread([this] { loop(); }) {}
+    ThreadedDriver(PatchStream& stream, AudioGraph& graph)
+        : m_stream(stream), m_graph(graph), m_thread([this] { loop(); }) {}
 
     ~ThreadedDriver() override {
         if (m_thread.joinable()) {
-            stop();
+            stop(Request::kAbort);
         }
     }
 
     void advanceTo(uint64_t sample) override {
-        const std::lock_guard<std::mutex> hold(m_lock);
+        std::unique_lock<std::mutex> hold(m_lock);
         m_target = std::max(m_target, sample);
         m_changed.notify_all();
+        waitIdle(hold);
     }
 
-    void deliverNow() override {}
-
-    void sync() override {
+    void deliverNow() override {
         std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [this] { return m_reached >= m_target || m_error; });
+        m_deliver = true;
+        m_changed.notify_all();
+        waitIdle(hold);
     }
 
     void finish() override {
-        stop();
+        stop(Request::kFinish);
         if (m_error) {
             std::rethrow_exception(m_error);
         }
     }
 
 private:
-    // Blocks are played in stretches this long, so values sent from the user interface
-    // reach the engine between them.
+    enum class Request { kNone, kFinish, kAbort };
+    // Played between two looks at the requests, so an abort is taken promptly.
     static constexpr uint64_t kStretch = 4096;
 
-    void stop() {
+    void waitIdle(std::unique_lock<std::mutex>& hold) {
+        m_changed.wait(hold, [this] { return (m_reached >= m_target && !m_deliver) || m_error; });
+        if (m_error) {
+            std::rethrow_exception(m_error);
+        }
+    }
+
+    void stop(Request request) {
         {
             const std::lock_guard<std::mutex> hold(m_lock);
-            m_finish = true;
+            m_request = request;
             m_changed.notify_all();
         }
         m_thread.join();
@@ -68,20 +85,36 @@ private:
         try {
             for (;;) {
                 uint64_t goal = 0;
+                bool deliver = false;
                 {
                     std::unique_lock<std::mutex> hold(m_lock);
-                    m_changed.wait(hold, [this] { return m_target > m_reached || m_finish; });
-                    if (m_target <= m_reached) {
-                        break;
+                    m_changed.wait(hold, [this] {
+                        return m_target > m_reached || m_deliver || m_request != Request::kNone;
+                    });
+                    if (m_request == Request::kAbort) {
+                        return;
+                    }
+                    deliver = m_deliver && m_reached >= m_target;
+                    if (!deliver && m_target <= m_reached) {
+                        break;  // finishing
                     }
                     goal = std::min(m_target, m_reached + kStretch);
                 }
-                m_stream.advanceTo(goal);
+                if (deliver) {
+                    m_graph.run(0);
+                } else {
+                    m_stream.advanceTo(goal);
+                }
                 const std::lock_guard<std::mutex> hold(m_lock);
-                m_reached = goal;
+                if (deliver) {
+                    m_deliver = false;
+                } else {
+                    m_reached = goal;
+                }
                 m_changed.notify_all();
             }
             m_stream.finish();
+            m_graph.close();
         } catch (...) {
             const std::lock_guard<std::mutex> hold(m_lock);
             m_error = std::current_exception();
@@ -90,11 +123,13 @@ private:
     }
 
     PatchStream& m_stream;
+    AudioGraph& m_graph;
     std::mutex m_lock;
     std::condition_variable m_changed;
     uint64_t m_target = 0;
     uint64_t m_reached = 0;
-    bool m_finish = false;
+    bool m_deliver = false;
+    Request m_request = Request::kNone;
     std::exception_ptr m_error;
     std::thread m_thread;
 };
@@ -104,7 +139,7 @@ private:
 std::unique_ptr<AudioDriver> AudioDriver::make(PatchStream& stream, AudioGraph& graph,
                                                bool threads) {
     if (threads) {
-        return std::make_unique<ThreadedDriver>(stream);
+        return std::make_unique<ThreadedDriver>(stream, graph);
     }
     return std::make_unique<InlineDriver>(stream, graph);
 }

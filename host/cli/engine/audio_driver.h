@@ -1,14 +1,12 @@
-// Where the patch's audio engine runs: on the calling thread, one call after the other
-// (the run repeats exactly), or on an audio thread of its own while the caller serves
-// the user interface, as the host runs it.
+// Where the patch's audio engine runs: on the calling thread, one call after the other,
+// or on an audio thread of its own while the caller serves the user interface, as the
+// host runs it. Both give the same output and the same timeline: the user-interface
+// side lets the engine play to a sample clock and waits for it there before it acts, so
+// whatever it sends takes effect at the sample clock its time gives.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "engine/patch_stream.h"
 
@@ -17,14 +15,14 @@ namespace pxcli {
 class AudioDriver {
 public:
     virtual ~AudioDriver() = default;
-    // Lets the audio engine play up to `sample`; the threaded driver does not wait.
+    // Lets the audio engine play up to `sample` and waits until it has; its data may be
+    // read then. Rethrows the engine's error, if any.
     virtual void advanceTo(uint64_t sample) = 0;
-    // Delivers what the other side sent now, where the engine is (the inline driver);
-    // the threaded engine takes it at its next stretch.
+    // Delivers what the user-interface side sent, now, where the engine stands.
     virtual void deliverNow() = 0;
-    // Waits until the engine has played what it was let play; its data may be read then.
-    virtual void sync() = 0;
-    // Plays to the end and completes the output; rethrows the engine's error, if any.
+    // Plays to the end, completes the output and closes the audio sides; rethrows the
+    // engine's error, if any. Without it (an error on the caller's side) the engine
+    // stops where it is, without playing the rest.
     virtual void finish() = 0;
 
     static std::unique_ptr<AudioDriver> make(PatchStream& stream, AudioGraph& graph, bool threads);

@@ -188,10 +188,14 @@ void AudioGraph::forwardState(int32_t module, const pxhost::HostCall& call) {
     const PatchModule& source = m_patch.modules[static_cast<size_t>(module)];
     const auto state = static_cast<state_type>(call.value);
     const auto stamp = static_cast<uint32_t>(call.ptr);
-    // Panel pins are forwarded from the GUI side, which keeps them.
+    // Panel pins are forwarded from the GUI side, which keeps them. A wire's pin position
+    // means something only in its own module, so that is checked first.
     const auto from = [&](const PatchWire& w) {
+        if (w.from.module != module) {
+            return false;
+        }
         const PinInfo& pin = source.pinAt(w.from.pin);
-        return w.from.module == module && pin.audio_pin == call.index && !pin.onGuiSide();
+        return pin.audio_pin == call.index && !pin.onGuiSide();
     };
     for (const PatchWire& wire : m_patch.audio) {
         if (from(wire) && wire.to.module != kFileChannel) {

@@ -153,6 +153,15 @@ void PanelGraph::close() {
     }
 }
 
+void PanelGraph::clearLogs() {
+    for (size_t m = 0; m < m_guis.size(); ++m) {
+        if (m_guis[m]) {
+            m_guis[m]->clearLog();
+        }
+        m_seen[m] = 0;
+    }
+}
+
 std::vector<std::string> PanelGraph::findings() const { return m_findings; }
 
 }  // namespace pxcli

@@ -36,13 +36,17 @@ public:
     // Values the audio side sent, written into their panel pins.
     void takeFromAudio();
     void close();
+    // Carries the GUI sides' writes not carried yet along the panel wires.
+    void forward();
+    // Empties the GUI sides' logs once what they hold was carried and printed, so a long
+    // run takes the same memory.
+    void clearLogs();
 
     // Problems the host noticed: runaway rounds between panel wires, and those of each
     // GUI side under its module's name.
     std::vector<std::string> findings() const;
 
 private:
-    void forward();
     void carry(int32_t module, const pxhost::GuiCall& call);
 
     const Patch& m_patch;

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -108,6 +109,10 @@ private:
             readModule(tableOf(entry, "modules." + module.name), module);
             patch.modules.push_back(std::move(module));
         }
+        // The table keeps its keys sorted; the patch keeps the modules as written.
+        std::stable_sort(
+            patch.modules.begin(), patch.modules.end(),
+            [](const PatchModuleEntry& a, const PatchModuleEntry& b) { return a.line < b.line; });
     }
 
     void readModule(const toml::table& table, PatchModuleEntry& module) const {

@@ -87,14 +87,15 @@ void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch) 
 
 PatchScript::PatchScript(std::ostream& out, const Patch& patch, float sample_rate,
                          int32_t block_size, PanelGraph& panel, AudioGraph& graph,
-                         AudioDriver& driver, HostExchange& exchange)
+                         AudioDriver& driver, HostExchange& exchange, int32_t clock_start)
     : m_patch(patch),
       m_rate(sample_rate),
       m_panel(panel),
       m_graph(graph),
       m_driver(driver),
-      m_exchange(exchange) {
-    pxhost::HostClock::set(0);
+      m_exchange(exchange),
+      m_clock_start(clock_start) {
+    pxhost::HostClock::set(clock_start);
     m_timelines.reserve(patch.modules.size());
     for (size_t m = 0; m < patch.modules.size(); ++m) {
         const PatchModule& module = patch.modules[m];
@@ -114,6 +115,7 @@ void PatchScript::script(const std::string& text) {
 
 void PatchScript::flush() {
     m_panel.takeFromAudio();
+    m_panel.forward();
     for (const AudioNote& note : m_exchange.takeNotes()) {
         m_timelines[static_cast<size_t>(note.module)].audioCall(note.call, note.asleep);
     }
@@ -122,6 +124,7 @@ void PatchScript::flush() {
             m_timelines[m].guiCalls(gui->log());
         }
     }
+    m_panel.clearLogs();
 }
 
 void PatchScript::requireGui(const ScriptStep& step) const {
@@ -152,10 +155,10 @@ void PatchScript::execute(const ScriptStep& step) {
         set(step);
         break;
     case ScriptStep::Kind::kAt:
-        if (step.number < pxhost::HostClock::now()) {
+        if (step.number < m_elapsed_ms) {
             throw lineError(step, "at " + std::to_string(step.number) +
                                       " lies before the current time, " +
-                                      std::to_string(pxhost::HostClock::now()) + " ms");
+                                      std::to_string(m_elapsed_ms) + " ms");
         }
         advanceTo(step.number);
         break;
@@ -208,17 +211,21 @@ void PatchScript::set(const ScriptStep& step) {
     }
 }
 
-void PatchScript::advanceTo(int32_t ms) {
-    pxhost::HostClock::set(ms);
-    m_driver.advanceTo(static_cast<uint64_t>(ms * static_cast<double>(m_rate) / kMillisPerSecond));
+// The script's time counts up from its start; the host clock shows it from where it
+// started, wrapping around as the modules expect.
+void PatchScript::advanceTo(int64_t ms) {
+    m_elapsed_ms = ms;
+    pxhost::HostClock::set(px::clock_add(m_clock_start, static_cast<int32_t>(ms)));
+    m_driver.advanceTo(static_cast<uint64_t>(static_cast<double>(ms) * static_cast<double>(m_rate) /
+                                             kMillisPerSecond));
     m_panel.takeFromAudio();
 }
 
 void PatchScript::idle(const ScriptStep& step) {
     script("idle " + std::to_string(step.number) + " every " + std::to_string(step.every));
-    const int32_t end = px::clock_add(pxhost::HostClock::now(), step.number);
-    while (pxhost::HostClock::now() < end) {
-        advanceTo(std::min(end, px::clock_add(pxhost::HostClock::now(), step.every)));
+    const int64_t end = m_elapsed_ms + step.number;
+    while (m_elapsed_ms < end) {
+        advanceTo(std::min(end, m_elapsed_ms + step.every));
         if (m_panel.initialised()) {
             m_panel.idle();
         }
@@ -226,10 +233,9 @@ void PatchScript::idle(const ScriptStep& step) {
     }
 }
 
-// Audio-side values are read once the engine has caught up with the clock.
+// Audio-side values are read where the engine waits, caught up with the clock.
 void PatchScript::show() {
     script("show");
-    m_driver.sync();
     for (size_t m = 0; m < m_patch.modules.size(); ++m) {
         const PatchModule& module = m_patch.modules[m];
         const pxhost::GuiInstance* gui = m_panel.gui(static_cast<int32_t>(m));

@@ -19,7 +19,8 @@ void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch);
 class PatchScript {
 public:
     PatchScript(std::ostream& out, const Patch& patch, float sample_rate, int32_t block_size,
-                PanelGraph& panel, AudioGraph& graph, AudioDriver& driver, HostExchange& exchange);
+                PanelGraph& panel, AudioGraph& graph, AudioDriver& driver, HostExchange& exchange,
+                int32_t clock_start = 0);
 
     void execute(const ScriptStep& step);
     // Prints what happened since the last step.
@@ -29,7 +30,7 @@ public:
 private:
     void set(const ScriptStep& step);
     void preset(const ScriptStep& step);
-    void advanceTo(int32_t ms);
+    void advanceTo(int64_t ms);
     void idle(const ScriptStep& step);
     void show();
     void script(const std::string& text);
@@ -42,6 +43,8 @@ private:
     AudioDriver& m_driver;
     HostExchange& m_exchange;
     std::vector<Timeline> m_timelines;  // one per module
+    int32_t m_clock_start;              // the host clock at the script's start
+    int64_t m_elapsed_ms = 0;           // the script's time
 };
 
 }  // namespace pxcli

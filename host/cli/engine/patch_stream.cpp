@@ -50,7 +50,10 @@ void PatchStream::advanceTo(uint64_t sample, bool to_file_end) {
     const auto channels = static_cast<int32_t>(m_graph.patch().input_channels);
     while (position() < sample) {
         const uint64_t at = position();
-        uint64_t count = std::min(block - at % block, sample - at);
+        // A stretch may start inside a block (a script's step): the modules process from
+        // that offset of their buffers, so the files' samples go there too.
+        const auto offset = static_cast<size_t>(at % block);
+        uint64_t count = std::min(block - offset, sample - at);
         const size_t available = m_file_end && at >= *m_file_end ? 0 : inputAvailable();
         if (available == 0 && m_reader != nullptr) {
             m_graph.stopFileInputs();
@@ -62,22 +65,22 @@ void PatchStream::advanceTo(uint64_t sample, bool to_file_end) {
             count = std::min<uint64_t>(count, available);
             const float* frames = m_in.data() + (at - m_in_start) * m_in_channels;
             for (int32_t c = 0; c < channels; ++c) {
-                float* buffer = m_graph.inputChannel(c);
+                float* buffer = m_graph.inputChannel(c) + offset;
                 for (uint64_t f = 0; f < count; ++f) {
                     buffer[f] = frames[f * m_in_channels + static_cast<size_t>(c)];
                 }
             }
         } else {
             for (int32_t c = 0; c < channels; ++c) {
-                std::fill_n(m_graph.inputChannel(c), count, 0.0f);
+                std::fill_n(m_graph.inputChannel(c) + offset, count, 0.0f);
             }
         }
         m_graph.run(static_cast<int32_t>(count));
-        writeOut(static_cast<int32_t>(count));
+        writeOut(offset, static_cast<int32_t>(count));
     }
 }
 
-void PatchStream::writeOut(int32_t count) {
+void PatchStream::writeOut(size_t offset, int32_t count) {
     if (m_writer == nullptr) {
         return;
     }
@@ -94,7 +97,7 @@ void PatchStream::writeOut(int32_t count) {
     const auto frames =
         static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), limit - start));
     for (size_t c = 0; c < m_out_channels; ++c) {
-        const float* buffer = m_graph.outputChannel(static_cast<int32_t>(c));
+        const float* buffer = m_graph.outputChannel(static_cast<int32_t>(c)) + offset;
         float* target = m_out.data() + m_out_frames * m_out_channels + c;
         for (size_t f = 0; f < frames; ++f) {
             target[f * m_out_channels] = buffer[f];

@@ -37,7 +37,8 @@ public:
 private:
     // Frames of the input file available from the current position; 0 once it ended.
     size_t inputAvailable();
-    void writeOut(int32_t count);
+    // `count` frames of the output channels, from `offset` in their block buffers.
+    void writeOut(size_t offset, int32_t count);
     void flushOut();
 
     AudioGraph& m_graph;

@@ -284,11 +284,14 @@ private:
             at = *std::find_if(fed_by[at].begin(), fed_by[at].end(),
                                [&](size_t m) { return !placed[m]; });
         }
+        std::vector<size_t> cycle(std::find(walk.begin(), walk.end(), at), walk.end());
+        std::reverse(cycle.begin(), cycle.end());
+        // Told from the module written first, whichever the walk began with.
+        std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
         std::vector<std::string> names;
-        for (auto it = std::find(walk.begin(), walk.end(), at); it != walk.end(); ++it) {
-            names.push_back(patch.modules[*it].name);
+        for (size_t m : cycle) {
+            names.push_back(patch.modules[m].name);
         }
-        std::reverse(names.begin(), names.end());
         names.push_back(names.front());
         return joined(names, " -> ");
     }
@@ -316,12 +319,10 @@ void checkInputChannels(const Patch& patch, int32_t channels, const std::string&
         if (w.from.module != kFileChannel || w.from.pin < channels) {
             continue;
         }
-        throw CliError(patch.path + ":" + std::to_string(w.line) + ": wire \"" + w.text + "\": " +
-                       (in_path.empty()
-                            ? std::string("no input file was given")
-                            : in_path + " has " +
-                                  counted(static_cast<size_t>(channels), "channel", "channels") +
-                                  ", so there is no in." + std::to_string(w.from.pin)));
+        throw CliError(patch.path + ":" + std::to_string(w.line) + ": wire \"" + w.text +
+                       "\": " + in_path + " has " +
+                       counted(static_cast<size_t>(channels), "channel", "channels") +
+                       ", so there is no in." + std::to_string(w.from.pin));
     }
 }
 

@@ -55,7 +55,7 @@ struct Patch {
 // Loads and checks everything the file names; throws CliError for the first fault,
 // naming the file and line.
 Patch resolvePatch(const PatchFile& file);
-// Refuses wires from channels `in_path` does not have (all of them without a file).
+// Refuses wires from channels the input file `in_path` does not have.
 void checkInputChannels(const Patch& patch, int32_t channels, const std::string& in_path);
 
 }  // namespace pxcli

@@ -52,8 +52,7 @@ const PinInfo* Timeline::audioPin(int32_t audio_pin) const {
 }
 
 void Timeline::guiCalls(const std::vector<pxhost::GuiCall>& log) {
-    for (; m_gui_seen < log.size(); ++m_gui_seen) {
-        const pxhost::GuiCall& call = log[m_gui_seen];
+    for (const pxhost::GuiCall& call : log) {
         switch (call.opcode) {
         case GUIHOST_SET_PIN_VALUE: {
             const int32_t datatype = guiDataType(call.index);
@@ -81,8 +80,8 @@ void Timeline::guiCalls(const std::vector<pxhost::GuiCall>& log) {
 }
 
 void Timeline::audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep) {
-    for (; m_audio_seen < log.size(); ++m_audio_seen) {
-        showAudioCall(log[m_audio_seen]);
+    for (const pxhost::HostCall& call : log) {
+        showAudioCall(call);
     }
     if (!asleep) {
         m_sleep_shown = false;

@@ -21,9 +21,10 @@ public:
 
     // A line of the timeline at `ms` on the host clock, from `source`.
     void line(int32_t ms, const std::string& source, const std::string& text);
-    // The GUI side's pin writes and idle switches not printed yet.
+    // The GUI side's pin writes and idle switches in `log`, which holds those not printed
+    // yet (the caller empties it after).
     void guiCalls(const std::vector<pxhost::GuiCall>& log);
-    // The audio side's state reports and first sleep since it last woke, not printed yet.
+    // The audio side's state reports and first sleep since it last woke, as guiCalls.
     void audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep);
     // One of them, taken from a log kept elsewhere.
     void audioCall(const pxhost::HostCall& call, bool asleep);
@@ -39,8 +40,6 @@ private:
     const std::vector<PinInfo>& m_pins;
     float m_sample_rate;
     std::string m_module;
-    size_t m_gui_seen = 0;
-    size_t m_audio_seen = 0;
     bool m_idle_on = false;
     bool m_sleep_shown = false;
 };

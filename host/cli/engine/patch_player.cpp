@@ -1,0 +1,43 @@
+#include "engine/patch_player.h"
+
+#include "engine/audio_driver.h"
+#include "engine/patch_script.h"
+
+namespace pxcli {
+namespace {
+
+AudioGraphSetup withNotes(AudioGraphSetup setup, bool scripted) {
+    setup.notes = scripted;
+    return setup;
+}
+
+}  // namespace
+
+PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, SoundReader* reader,
+                         SoundWriter* writer)
+    : m_patch(patch),
+      m_play(std::move(play)),
+      m_graph(patch, withNotes(m_play.setup, m_play.script.has_value()), m_exchange),
+      m_panel(patch, m_exchange),
+      m_stream(m_graph, reader, writer, m_play.length) {}
+
+void PatchPlayer::play(std::ostream& timeline) {
+    const auto driver = AudioDriver::make(m_stream, m_graph, m_play.threads);
+    if (!m_play.script) {
+        driver->finish();
+        m_panel.close();
+        return;
+    }
+    PatchScript script(timeline, m_patch, m_play.setup.sample_rate, m_play.setup.block_size,
+                       m_panel, m_graph, *driver, m_exchange, m_play.clock_start);
+    script.flush();
+    for (const ScriptStep& step : *m_play.script) {
+        script.execute(step);
+    }
+    driver->finish();
+    script.flush();
+    m_panel.close();
+    script.end();
+}
+
+}  // namespace pxcli

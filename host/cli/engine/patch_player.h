@@ -1,0 +1,52 @@
+// A patch played from start to end: its audio engine over the files, on one thread or
+// two, its GUI sides, and the script that drives them with the timeline it prints. What
+// pxhost patch runs, and what the engine's tests play.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "engine/audio_graph.h"
+#include "engine/host_exchange.h"
+#include "engine/panel_graph.h"
+#include "engine/patch_stream.h"
+#include "engine/run_script.h"
+
+namespace pxcli {
+
+struct PatchPlay {
+    AudioGraphSetup setup;  // `notes` is set when there is a script
+    bool threads = false;
+    // Played in order on the patch's timeline; none means the files alone.
+    std::optional<std::vector<ScriptStep>> script;
+    // The run's length without an input file (the script's when unset).
+    std::optional<uint64_t> length;
+    // The host clock when the run starts (0 for pxhost; tests start it near its wrap).
+    int32_t clock_start = 0;
+};
+
+class PatchPlayer {
+public:
+    // Opens the audio and GUI sides; throws CliError.
+    PatchPlayer(const Patch& patch, PatchPlay play, SoundReader* reader, SoundWriter* writer);
+
+    // Plays the run, printing the script's timeline to `timeline`; throws CliError, and
+    // whatever else goes wrong, promptly from either thread.
+    void play(std::ostream& timeline);
+
+    const AudioGraph& graph() const { return m_graph; }
+    const PanelGraph& panel() const { return m_panel; }
+    const PatchStream& stream() const { return m_stream; }
+
+private:
+    const Patch& m_patch;
+    PatchPlay m_play;
+    HostExchange m_exchange;
+    AudioGraph m_graph;
+    PanelGraph m_panel;
+    PatchStream m_stream;
+};
+
+}  // namespace pxcli

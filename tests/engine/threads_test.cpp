@@ -1,0 +1,105 @@
+// The engine on the host's two threads gives what it gives on one: the same timeline and
+// the same output samples, run after run; an error on either side ends the run where it
+// happened.
+#include <fstream>
+#include <sstream>
+
+#include "cli_error.h"
+#include "engine_fixture.h"
+
+namespace pxtest {
+namespace {
+
+std::string example(const std::string& name) {
+    std::ifstream in(std::string(PX_EXAMPLES_DIR) + "/patches/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The widen example's chain with a shaper between whose values a script turns.
+constexpr const char* kShaped = R"(
+[modules.enc]
+plugin = "matrixenc"
+module = 0
+[modules.side]
+plugin = "utilkit"
+module = "zk_4Shaping"
+set = { X1 = -1, X2 = -0.5, X3 = 0, X4 = 0.5, X5 = 1, Y1 = -1, Y2 = -0.5, Y3 = 0, Y4 = 0.5, Y5 = 1 }
+[modules.dec]
+plugin = "matrixdec"
+module = 0
+[wires]
+audio = ["in.0 -> enc.Left", "in.1 -> enc.Right", "enc.Mid -> dec.Mid",
+         "enc.Side -> side.INPUT", "side.OUTPUT -> dec.Side",
+         "dec.Left -> out.0", "dec.Right -> out.1"]
+)";
+
+float wave(size_t frame, int32_t channel) {
+    return static_cast<float>((frame * (3 + static_cast<size_t>(channel))) % 97) / 97.0f - 0.5f;
+}
+
+TEST_F(EngineTest, TwoThreadsPlayExactlyAsOne) {
+    struct Case {
+        const char* name;
+        std::string patch;
+        std::string script;
+        size_t input_frames;  // 0: no input file
+        std::optional<uint64_t> length;
+    };
+    const Case cases[] = {
+        {"scale", example("scale.toml"), example("scale.script"), 0, std::nullopt},
+        // Values set 100 ms apart, then read back on the user-interface thread.
+        {"scale spaced", example("scale.toml"),
+         "set span.INPUT 0.75\nat 100 set span.INPUT 1\nat 200 set span.INPUT 0.25\n"
+         "idle 300 every 10\nshow\n",
+         0, std::nullopt},
+        {"panel", example("panel.toml"), example("panel.script") + "show\n", 0, std::nullopt},
+        // Values set inside blocks, over a file, with the output compared too.
+        {"shaped", kShaped,
+         "at 1 set side.Y5 0.25\nat 7 set side.Y1 -0.25\nidle 20 every 3\nat 45 set side.Y5 2\n",
+         6000, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pxcli::Patch patch = this->patch(c.patch);
+        std::optional<std::string> in;
+        if (c.input_frames > 0) {
+            in = input(c.input_frames, 2, wave);
+        }
+        PlayOptions options;
+        options.script = c.script;
+        options.length = c.length;
+        const Played one = play(patch, in, options);
+        ASSERT_FALSE(one.timeline.empty());
+        options.threads = true;
+        for (int run = 0; run < 3; ++run) {
+            const Played two = play(patch, in, options);
+            EXPECT_EQ(two.timeline, one.timeline);
+            EXPECT_EQ(two.samples, one.samples);
+        }
+    }
+}
+
+// A script's error stops the run where the script was, not after the rest of a long run.
+TEST_F(EngineTest, AnErrorStopsTheRunWhereItHappened) {
+    const pxcli::Patch patch = this->patch(example("panel.toml"));
+    constexpr uint64_t kDay = 24ULL * 3600 * kRate;
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "two threads" : "one thread");
+        pxcli::PatchPlay play;
+        play.setup.sample_rate = static_cast<float>(kRate);
+        play.setup.block_size = 512;
+        play.threads = threads;
+        play.length = kDay;
+        std::istringstream text("init\nat 10\ninit\n");
+        play.script = pxcli::parseScript(text);
+        pxcli::PatchPlayer player(patch, std::move(play), nullptr, nullptr);
+        std::ostringstream timeline;
+        EXPECT_THROW(player.play(timeline), pxcli::CliError);
+        EXPECT_EQ(player.stream().position(), 480u);
+    }
+}
+
+}  // namespace
+}  // namespace pxtest
