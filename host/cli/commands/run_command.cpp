@@ -14,6 +14,7 @@
 #include "cli_error.h"
 #include "engine/run_script.h"
 #include "engine/run_timeline.h"
+#include "engine/script_stepper.h"
 #include "gui_instance.h"
 #include "host_clock.h"
 #include "plugins/pin_info.h"
@@ -31,15 +32,15 @@ constexpr int64_t kDefaultBlock = 480;
 constexpr int64_t kMaxBlock = 1 << 20;
 constexpr double kMillisPerSecond = 1000.0;
 
-class ScriptRunner {
+class ScriptRunner : public ScriptStepper {
 public:
     ScriptRunner(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
                  const std::vector<PinInfo>& pins, const pxhost::AudioConfig& config)
-        : m_pins(pins),
+        : ScriptStepper(0),
+          m_pins(pins),
           m_rate(config.sample_rate),
           m_audio(plugin, module.index, config),
           m_timeline(std::cout, pins, config.sample_rate) {
-        pxhost::HostClock::set(0);
         m_audio.open();
         auto gui = std::make_unique<pxhost::GuiInstance>(plugin, module.index);
         if (gui->valid()) {
@@ -49,40 +50,6 @@ public:
                         "opened " + module.name + " at " + shortNumber(m_rate) + " Hz, blocks of " +
                             std::to_string(config.block_size) +
                             (m_gui ? ", with its GUI side" : ", audio side only"));
-        flush();
-    }
-
-    void execute(const ScriptStep& step) {
-        switch (step.kind) {
-        case ScriptStep::Kind::kInit:
-            init(step);
-            break;
-        case ScriptStep::Kind::kHostState:
-            requireGui(step);
-            m_gui->setHostState(step.number);
-            script("host-state " + std::to_string(step.number));
-            break;
-        case ScriptStep::Kind::kPreset:
-            preset(step);
-            break;
-        case ScriptStep::Kind::kSet:
-            set(step);
-            break;
-        case ScriptStep::Kind::kAt:
-            if (step.number < m_elapsed_ms) {
-                throw lineError(step, "at " + std::to_string(step.number) +
-                                          " lies before the current time, " +
-                                          std::to_string(m_elapsed_ms) + " ms");
-            }
-            advanceTo(step.number);
-            break;
-        case ScriptStep::Kind::kIdle:
-            idle(step);
-            break;
-        case ScriptStep::Kind::kShow:
-            show();
-            break;
-        }
         flush();
     }
 
@@ -96,14 +63,12 @@ public:
     }
 
 private:
-    static CliError lineError(const ScriptStep& step, const std::string& message) {
-        return CliError("script line " + std::to_string(step.line) + ": " + message);
+    void script(const std::string& text) override {
+        m_timeline.line(pxhost::HostClock::now(), ">", text);
     }
 
-    void script(const std::string& text) { m_timeline.line(pxhost::HostClock::now(), ">", text); }
-
     // Prints what the logs hold and empties them, so a long run takes the same memory.
-    void flush() {
+    void flush() override {
         if (m_gui) {
             m_timeline.guiCalls(m_gui->log());
             m_gui->clearLog();
@@ -127,7 +92,13 @@ private:
         }
     }
 
-    void init(const ScriptStep& step) {
+    void hostState(const ScriptStep& step) override {
+        requireGui(step);
+        m_gui->setHostState(step.number);
+        script("host-state " + std::to_string(step.number));
+    }
+
+    void init(const ScriptStep& step) override {
         requireGui(step);
         if (m_initialised) {
             throw lineError(step, "the GUI side is initialised once only");
@@ -141,7 +112,7 @@ private:
         return pin.datatype == DT_TEXT ? "\"" + escaped(value) + "\"" : value;
     }
 
-    void preset(const ScriptStep& step) {
+    void preset(const ScriptStep& step) override {
         const PinInfo& pin = pinOf(step);
         if (!pin.onGuiSide()) {
             throw lineError(step, describePin(pin) +
@@ -157,7 +128,7 @@ private:
         }
     }
 
-    void set(const ScriptStep& step) {
+    void set(const ScriptStep& step) override {
         const PinInfo& pin = pinOf(step);
         const bool audio_side = !pin.guiOnly();
         if (audio_side && pin.direction != DR_IN && !pin.onGuiSide()) {
@@ -192,10 +163,7 @@ private:
         return parsePinValue(pin, step.value);
     }
 
-    // The script's time counts up from 0; the host clock shows it wrapping around.
-    void advanceTo(int64_t ms) {
-        m_elapsed_ms = ms;
-        pxhost::HostClock::set(static_cast<int32_t>(static_cast<uint32_t>(ms)));
+    void playTo(int64_t ms) override {
         const auto target = static_cast<int64_t>(static_cast<double>(ms) *
                                                  static_cast<double>(m_rate) / kMillisPerSecond);
         int64_t frames = target - static_cast<int64_t>(m_elapsed_samples);
@@ -208,19 +176,13 @@ private:
         }
     }
 
-    void idle(const ScriptStep& step) {
-        script("idle " + std::to_string(step.number) + " every " + std::to_string(step.every));
-        const int64_t end = m_elapsed_ms + step.number;
-        while (m_elapsed_ms < end) {
-            advanceTo(std::min(end, m_elapsed_ms + step.every));
-            if (m_gui && m_initialised && m_gui->idleOn()) {
-                m_gui->idle();
-            }
-            flush();
+    void idleGuis() override {
+        if (m_gui && m_initialised && m_gui->idleOn()) {
+            m_gui->idle();
         }
     }
 
-    void show() {
+    void show() override {
         script("show");
         for (const PinInfo& pin : m_pins) {
             std::string value = "audio stream";
@@ -242,7 +204,6 @@ private:
     Timeline m_timeline;
     bool m_initialised = false;
     uint64_t m_elapsed_samples = 0;
-    int64_t m_elapsed_ms = 0;
 };
 
 // Every pin and value the script names, checked before anything runs.

@@ -2,7 +2,6 @@
 
 #include "cli_error.h"
 #include "host_clock.h"
-#include "px_clock_hook.h"
 #include "px_codes.h"
 #include "text/suggestion.h"
 #include "text/text_format.h"
@@ -11,10 +10,6 @@ namespace pxcli {
 namespace {
 
 constexpr double kMillisPerSecond = 1000.0;
-
-CliError lineError(const ScriptStep& step, const std::string& message) {
-    return CliError("script line " + std::to_string(step.line) + ": " + message);
-}
 
 // MODULE.PIN as module and pin position; throws CliError.
 PatchEnd scriptPin(const Patch& patch, const std::string& text) {
@@ -51,6 +46,10 @@ std::string pinName(const Patch& patch, const PatchEnd& end) {
     return module.name + " " + describePin(module.pinAt(end.pin));
 }
 
+CliError checkError(const ScriptStep& step, const std::string& message) {
+    return CliError("script line " + std::to_string(step.line) + ": " + message);
+}
+
 }  // namespace
 
 void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch) {
@@ -66,21 +65,21 @@ void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch) 
                 parsePinValue(pin, step.value);
             }
         } catch (const CliError& error) {
-            throw lineError(step, error.what());
+            throw checkError(step, error.what());
         }
         const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
         if (step.kind == ScriptStep::Kind::kPreset && !pin.onGuiSide()) {
-            throw lineError(step, pinName(patch, end) +
-                                      " is not kept by the GUI side; audio-side pins take their "
-                                      "values with set");
+            throw checkError(step, pinName(patch, end) +
+                                       " is not kept by the GUI side; audio-side pins take their "
+                                       "values with set");
         }
         if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && !pin.onGuiSide() &&
             pin.direction != DR_IN) {
-            throw lineError(step,
-                            pinName(patch, end) + " is an audio-side output; the module sets it");
+            throw checkError(step,
+                             pinName(patch, end) + " is an audio-side output; the module sets it");
         }
         if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && wiredInput(patch, end)) {
-            throw lineError(step, pinName(patch, end) + " is fed by a wire; set it or wire it");
+            throw checkError(step, pinName(patch, end) + " is fed by a wire; set it or wire it");
         }
     }
 }
@@ -88,14 +87,13 @@ void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch) 
 PatchScript::PatchScript(std::ostream& out, const Patch& patch, float sample_rate,
                          int32_t block_size, PanelGraph& panel, AudioGraph& graph,
                          AudioDriver& driver, HostExchange& exchange, int32_t clock_start)
-    : m_patch(patch),
+    : ScriptStepper(clock_start),
+      m_patch(patch),
       m_rate(sample_rate),
       m_panel(panel),
       m_graph(graph),
       m_driver(driver),
-      m_exchange(exchange),
-      m_clock_start(clock_start) {
-    pxhost::HostClock::set(clock_start);
+      m_exchange(exchange) {
     m_timelines.reserve(patch.modules.size());
     for (size_t m = 0; m < patch.modules.size(); ++m) {
         const PatchModule& module = patch.modules[m];
@@ -133,43 +131,19 @@ void PatchScript::requireGui(const ScriptStep& step) const {
     }
 }
 
-void PatchScript::execute(const ScriptStep& step) {
-    switch (step.kind) {
-    case ScriptStep::Kind::kInit:
-        requireGui(step);
-        if (m_panel.initialised()) {
-            throw lineError(step, "the GUI sides are initialised once only");
-        }
-        script(step.restore ? "init restore" : "init");
-        m_panel.initialise(step.restore);
-        break;
-    case ScriptStep::Kind::kHostState:
-        requireGui(step);
-        script("host-state " + std::to_string(step.number));
-        m_panel.setHostState(step.number);
-        break;
-    case ScriptStep::Kind::kPreset:
-        preset(step);
-        break;
-    case ScriptStep::Kind::kSet:
-        set(step);
-        break;
-    case ScriptStep::Kind::kAt:
-        if (step.number < m_elapsed_ms) {
-            throw lineError(step, "at " + std::to_string(step.number) +
-                                      " lies before the current time, " +
-                                      std::to_string(m_elapsed_ms) + " ms");
-        }
-        advanceTo(step.number);
-        break;
-    case ScriptStep::Kind::kIdle:
-        idle(step);
-        break;
-    case ScriptStep::Kind::kShow:
-        show();
-        break;
+void PatchScript::init(const ScriptStep& step) {
+    requireGui(step);
+    if (m_panel.initialised()) {
+        throw lineError(step, "the GUI sides are initialised once only");
     }
-    flush();
+    script(step.restore ? "init restore" : "init");
+    m_panel.initialise(step.restore);
+}
+
+void PatchScript::hostState(const ScriptStep& step) {
+    requireGui(step);
+    script("host-state " + std::to_string(step.number));
+    m_panel.setHostState(step.number);
 }
 
 void PatchScript::preset(const ScriptStep& step) {
@@ -211,25 +185,15 @@ void PatchScript::set(const ScriptStep& step) {
     }
 }
 
-// The script's time counts up from its start; the host clock shows it from where it
-// started, wrapping around as the modules expect.
-void PatchScript::advanceTo(int64_t ms) {
-    m_elapsed_ms = ms;
-    pxhost::HostClock::set(px::clock_add(m_clock_start, static_cast<int32_t>(ms)));
+void PatchScript::playTo(int64_t ms) {
     m_driver.advanceTo(static_cast<uint64_t>(static_cast<double>(ms) * static_cast<double>(m_rate) /
                                              kMillisPerSecond));
     m_panel.takeFromAudio();
 }
 
-void PatchScript::idle(const ScriptStep& step) {
-    script("idle " + std::to_string(step.number) + " every " + std::to_string(step.every));
-    const int64_t end = m_elapsed_ms + step.number;
-    while (m_elapsed_ms < end) {
-        advanceTo(std::min(end, m_elapsed_ms + step.every));
-        if (m_panel.initialised()) {
-            m_panel.idle();
-        }
-        flush();
+void PatchScript::idleGuis() {
+    if (m_panel.initialised()) {
+        m_panel.idle();
     }
 }
 

@@ -10,30 +10,31 @@
 #include "engine/panel_graph.h"
 #include "engine/run_script.h"
 #include "engine/run_timeline.h"
+#include "engine/script_stepper.h"
 
 namespace pxcli {
 
 // Every pin and value the script names, checked before anything runs; throws CliError.
 void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch);
 
-class PatchScript {
+class PatchScript : public ScriptStepper {
 public:
     PatchScript(std::ostream& out, const Patch& patch, float sample_rate, int32_t block_size,
                 PanelGraph& panel, AudioGraph& graph, AudioDriver& driver, HostExchange& exchange,
                 int32_t clock_start = 0);
 
-    void execute(const ScriptStep& step);
-    // Prints what happened since the last step.
-    void flush();
+    void flush() override;
     void end();
 
 private:
-    void set(const ScriptStep& step);
-    void preset(const ScriptStep& step);
-    void advanceTo(int64_t ms);
-    void idle(const ScriptStep& step);
-    void show();
-    void script(const std::string& text);
+    void script(const std::string& text) override;
+    void playTo(int64_t ms) override;
+    void idleGuis() override;
+    void init(const ScriptStep& step) override;
+    void hostState(const ScriptStep& step) override;
+    void preset(const ScriptStep& step) override;
+    void set(const ScriptStep& step) override;
+    void show() override;
     void requireGui(const ScriptStep& step) const;
 
     const Patch& m_patch;
@@ -43,8 +44,6 @@ private:
     AudioDriver& m_driver;
     HostExchange& m_exchange;
     std::vector<Timeline> m_timelines;  // one per module
-    int32_t m_clock_start;              // the host clock at the script's start
-    int64_t m_elapsed_ms = 0;           // the script's time
 };
 
 }  // namespace pxcli

@@ -1,0 +1,49 @@
+// What every script player does the same way: the steps taken in order, each followed by
+// what it made happen on the timeline; the script's time, which only moves forward and
+// never wraps (the host clock shows it from where it started, wrapping as modules expect);
+// idle in steps of `every`. The players (one module, a patch) say what each step does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli_error.h"
+#include "engine/run_script.h"
+
+namespace pxcli {
+
+class ScriptStepper {
+public:
+    virtual ~ScriptStepper() = default;
+    // Carries the step out, then prints what happened; throws CliError naming its line.
+    void execute(const ScriptStep& step);
+
+protected:
+    // Sets the host clock to `clock_start`.
+    explicit ScriptStepper(int32_t clock_start);
+
+    static CliError lineError(const ScriptStep& step, const std::string& message);
+    int64_t elapsedMs() const { return m_elapsed_ms; }
+    // A line of the script's own on the timeline, at the host clock.
+    virtual void script(const std::string& text) = 0;
+    // Prints what happened since the last step.
+    virtual void flush() = 0;
+    // Lets the audio side play up to the script's time `ms`.
+    virtual void playTo(int64_t ms) = 0;
+    // One idle request to each GUI side that asked for them.
+    virtual void idleGuis() = 0;
+    virtual void init(const ScriptStep& step) = 0;
+    virtual void hostState(const ScriptStep& step) = 0;
+    virtual void preset(const ScriptStep& step) = 0;
+    virtual void set(const ScriptStep& step) = 0;
+    virtual void show() = 0;
+
+private:
+    void advanceTo(int64_t ms);
+    void idle(const ScriptStep& step);
+
+    int32_t m_clock_start;
+    int64_t m_elapsed_ms = 0;
+};
+
+}  // namespace pxcli
