@@ -15,8 +15,8 @@ TEST_F(EngineTest, GuiLogsAreDrainedAtEveryStep) {
     toml << file.rdbuf();
     const pxcli::Patch patch = this->patch(toml.str());
     std::istringstream text("init\nset tick.MS 20\nset tick.3 ON\nidle 5000 every 10\n");
-    const std::vector<pxcli::ScriptStep> steps = pxcli::parseScript(text);
-    pxcli::checkPatchScript(steps, patch);
+    std::vector<pxcli::ScriptStep> steps = pxcli::parseScript(text);
+    pxcli::resolvePatchScript(steps, patch);
 
     pxcli::AudioGraphSetup setup;
     setup.sample_rate = static_cast<float>(kRate);

@@ -115,7 +115,7 @@ int patchCommand(const std::vector<std::string>& words) {
     std::vector<ScriptStep> steps;
     if (const auto script = args.value("script")) {
         steps = readScript(*script);
-        checkPatchScript(steps, patch);
+        resolvePatchScript(steps, patch);
     }
     std::optional<uint64_t> length;
     const bool scripted = args.value("script").has_value();

@@ -124,7 +124,7 @@ private:
         if (pin.datatype == DT_TEXT) {
             m_gui->presetText(pin.index, step.value);
         } else {
-            m_gui->presetInt(pin.index, parse(step, pin));
+            m_gui->presetInt(pin.index, step.bits);
         }
     }
 
@@ -143,24 +143,22 @@ private:
             if (pin.datatype == DT_TEXT) {
                 m_gui->setText(pin.index, step.value);
             } else {
-                m_gui->setInt(pin.index, parse(step, pin));
+                m_gui->setInt(pin.index, step.bits);
             }
         }
         if (audio_side && pin.datatype != DT_TEXT) {
-            const int32_t bits = parse(step, pin);
             if (pin.isAudio()) {
                 std::fill_n(m_audio.buffer(pin.audio_pin), m_audio.blockSize(),
-                            std::bit_cast<float>(bits));
+                            std::bit_cast<float>(step.bits));
             }
-            m_audio.setValueInt(pin.audio_pin, bits);
+            m_audio.setValueInt(pin.audio_pin, step.bits);
             m_audio.run(0);  // delivers the change now
         }
     }
 
-    // Pins and values were checked before the run (checkPinsAndValues).
-    const PinInfo& pinOf(const ScriptStep& step) const { return findPin(m_pins, step.pin); }
-    static int32_t parse(const ScriptStep& step, const PinInfo& pin) {
-        return parsePinValue(pin, step.value);
+    // Resolved before the run (resolvePins).
+    const PinInfo& pinOf(const ScriptStep& step) const {
+        return m_pins.at(static_cast<size_t>(step.pin_position));
     }
 
     void playTo(int64_t ms) override {
@@ -206,17 +204,17 @@ private:
     uint64_t m_elapsed_samples = 0;
 };
 
-// Every pin and value the script names, checked before anything runs.
-void checkPinsAndValues(const std::vector<ScriptStep>& steps, const std::vector<PinInfo>& pins) {
-    for (const ScriptStep& step : steps) {
+// Every pin and value the script names, checked and resolved into its step before
+// anything runs.
+void resolvePins(std::vector<ScriptStep>& steps, const std::vector<PinInfo>& pins) {
+    for (ScriptStep& step : steps) {
         if (step.kind != ScriptStep::Kind::kSet && step.kind != ScriptStep::Kind::kPreset) {
             continue;
         }
         try {
             const PinInfo& pin = findPin(pins, step.pin);
-            if (pin.datatype != DT_TEXT) {
-                parsePinValue(pin, step.value);
-            }
+            step.pin_position = static_cast<int32_t>(&pin - pins.data());
+            step.bits = pin.datatype == DT_TEXT ? 0 : parsePinValue(pin, step.value);
         } catch (const CliError& error) {
             throw CliError("script line " + std::to_string(step.line) + ": " + error.what());
         }
@@ -250,14 +248,14 @@ int runCommand(const std::vector<std::string>& words) {
     if (!script_file) {
         throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
     }
-    const std::vector<ScriptStep> steps = parseScript(script_file);
+    std::vector<ScriptStep> steps = parseScript(script_file);
     if (script_file.bad()) {
         throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
     }
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);
-    checkPinsAndValues(steps, pins);
+    resolvePins(steps, pins);
     pxhost::AudioConfig config;
     config.sample_rate = static_cast<float>(args.real("rate", kDefaultRate, kMinRate, kMaxRate));
     config.block_size = static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));

@@ -52,8 +52,8 @@ CliError checkError(const ScriptStep& step, const std::string& message) {
 
 }  // namespace
 
-void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch) {
-    for (const ScriptStep& step : steps) {
+void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch) {
+    for (ScriptStep& step : steps) {
         if (step.kind != ScriptStep::Kind::kSet && step.kind != ScriptStep::Kind::kPreset) {
             continue;
         }
@@ -61,9 +61,9 @@ void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch) 
         try {
             end = scriptPin(patch, step.pin);
             const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
-            if (pin.datatype != DT_TEXT) {
-                parsePinValue(pin, step.value);
-            }
+            step.module = end.module;
+            step.pin_position = end.pin;
+            step.bits = pin.datatype == DT_TEXT ? 0 : parsePinValue(pin, step.value);
         } catch (const CliError& error) {
             throw checkError(step, error.what());
         }
@@ -147,7 +147,7 @@ void PatchScript::hostState(const ScriptStep& step) {
 }
 
 void PatchScript::preset(const ScriptStep& step) {
-    const PatchEnd end = scriptPin(m_patch, step.pin);
+    const PatchEnd end{step.module, step.pin_position};
     const PinInfo& pin = m_patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
     pxhost::GuiInstance* gui = m_panel.gui(end.module);
     if (gui == nullptr) {
@@ -160,12 +160,12 @@ void PatchScript::preset(const ScriptStep& step) {
     if (text) {
         gui->presetText(pin.index, step.value);
     } else {
-        gui->presetInt(pin.index, parsePinValue(pin, step.value));
+        gui->presetInt(pin.index, step.bits);
     }
 }
 
 void PatchScript::set(const ScriptStep& step) {
-    const PatchEnd end = scriptPin(m_patch, step.pin);
+    const PatchEnd end{step.module, step.pin_position};
     const PinInfo& pin = m_patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
     const bool text = pin.datatype == DT_TEXT;
     if (pin.onGuiSide() && (m_panel.gui(end.module) == nullptr || !m_panel.initialised())) {
@@ -175,12 +175,11 @@ void PatchScript::set(const ScriptStep& step) {
     }
     script("set " + pinName(m_patch, end) + " = " +
            (text ? "\"" + escaped(step.value) + "\"" : step.value));
-    const int32_t bits = text ? 0 : parsePinValue(pin, step.value);
     if (pin.onGuiSide()) {
-        m_panel.set(end.module, end.pin, step.value, bits);
+        m_panel.set(end.module, end.pin, step.value, step.bits);
     }
     if (!pin.guiOnly() && !text) {
-        m_exchange.toAudio({end.module, end.pin, bits});
+        m_exchange.toAudio({end.module, end.pin, step.bits});
         m_driver.deliverNow();
     }
 }

@@ -14,8 +14,9 @@
 
 namespace pxcli {
 
-// Every pin and value the script names, checked before anything runs; throws CliError.
-void checkPatchScript(const std::vector<ScriptStep>& steps, const Patch& patch);
+// Every pin and value the script names, checked and resolved into its step before
+// anything runs; throws CliError naming the line.
+void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch);
 
 class PatchScript : public ScriptStepper {
 public:

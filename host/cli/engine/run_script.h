@@ -33,6 +33,12 @@ struct ScriptStep {
     int32_t every = 0;     // kIdle: the interval
     std::string pin;       // kPreset, kSet
     std::string value;     // kPreset, kSet
+    // kPreset, kSet, resolved before the run: the pin's module (0 for run's one module),
+    // its position among the module's pins, and the value as the pin holds it (0 for a
+    // text), so that carrying the step out only applies it.
+    int32_t module = 0;
+    int32_t pin_position = 0;
+    int32_t bits = 0;
 };
 
 inline constexpr int32_t kDefaultIdleEveryMs = 10;
