@@ -121,17 +121,20 @@ protected:
     std::filesystem::path m_folder;
 };
 
-// Two modules of matrixenc and matrixdec, the file's two channels through both.
-inline constexpr const char* kChain = R"(
-[modules.enc]
-plugin = "matrixenc"
-module = 0
-[modules.dec]
-plugin = "matrixdec"
-module = 0
-[wires]
-audio = ["in.0 -> enc.0", "in.1 -> enc.1", "enc.2 -> dec.0", "enc.3 -> dec.1",
-         "dec.2 -> out.0", "dec.3 -> out.1"]
-)";
+// A module of `plugin` (its first) under `name`, as a patch file writes it.
+inline std::string module(const std::string& name, const std::string& plugin) {
+    return "[modules." + name + "]\nplugin = \"" + plugin + "\"\nmodule = 0\n";
+}
+
+// matrixenc then matrixdec, with these audio wires.
+inline std::string encDec(const std::string& wires) {
+    return module("enc", "matrixenc") + module("dec", "matrixdec") + "[wires]\naudio = [" + wires +
+           "]\n";
+}
+
+// The file's two channels through both.
+inline const std::string kChain =
+    encDec(R"("in.0 -> enc.0", "in.1 -> enc.1", "enc.2 -> dec.0", "enc.3 -> dec.1",
+              "dec.2 -> out.0", "dec.3 -> out.1")");
 
 }  // namespace pxtest

@@ -38,31 +38,17 @@ values = ["bools.5 -> label.8", "choke.Float -> scale.INPUT"]
 TEST_F(EngineTest, InPlaceBuffersChangeNothing) {
     struct Case {
         const char* name;
-        const char* patch;
+        std::string patch;
     };
     const Case cases[] = {
         {"chain", kChain},
         // Mid feeds both of dec's inputs: dec may not write over the buffer they share.
-        {"fan-out", R"(
-[modules.enc]
-plugin = "matrixenc"
-module = 0
-[modules.dec]
-plugin = "matrixdec"
-module = 0
-[wires]
-audio = ["in.0 -> enc.0", "in.1 -> enc.1", "enc.Mid -> dec.Mid", "enc.Mid -> dec.Side",
-         "dec.2 -> out.0", "dec.3 -> out.1", "enc.Side -> out.2"]
-)"},
+        {"fan-out", encDec(R"("in.0 -> enc.0", "in.1 -> enc.1", "enc.Mid -> dec.Mid",
+                              "enc.Mid -> dec.Side", "dec.2 -> out.0", "dec.3 -> out.1",
+                              "enc.Side -> out.2")")},
         // The file's channel feeds two modules.
-        {"input to two", R"(
-[modules.a]
-plugin = "matrixenc"
-module = 0
-[modules.b]
-plugin = "matrixenc"
-module = 0
-[wires]
+        {"input to two", module("a", "matrixenc") + module("b", "matrixenc") +
+                             R"([wires]
 audio = ["in.0 -> a.0", "in.1 -> a.1", "in.0 -> b.1", "in.1 -> b.0",
          "a.2 -> out.0", "b.3 -> out.1", "a.3 -> out.2"]
 )"},
@@ -83,11 +69,7 @@ audio = ["in.0 -> a.0", "in.1 -> a.1", "in.0 -> b.1", "in.1 -> b.0",
 
 // out.0 wired to nothing is silence beside the channels that are wired.
 TEST_F(EngineTest, UnwiredOutputsAreSilent) {
-    const pxcli::Patch patch = this->patch(R"(
-[modules.enc]
-plugin = "matrixenc"
-module = 0
-[wires]
+    const pxcli::Patch patch = this->patch(module("enc", "matrixenc") + R"([wires]
 audio = ["in.0 -> enc.0", "in.1 -> enc.1", "enc.Mid -> out.1"]
 )");
     const std::string in =

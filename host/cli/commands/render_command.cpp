@@ -38,22 +38,7 @@ std::vector<std::string> names(const std::vector<PinInfo>& pins) {
 // What the module reported while it played: output states and sleeps.
 void printReport(std::ostream& out, const RenderReport& report,
                  const std::vector<PinInfo>& out_pins) {
-    for (size_t k = 0; k < out_pins.size(); ++k) {
-        std::vector<std::string> changes;
-        for (const RenderReport::StateChange& change : report.outputs[k].kept) {
-            changes.push_back(stateName(change.state) + " at sample " +
-                              std::to_string(change.sample));
-        }
-        const size_t more = report.outputs[k].more;
-        out << "  output " << out_pins[k].name << ": "
-            << (changes.empty() ? std::string("no state reported") : joined(changes, ", "))
-            << (more > 0 ? ", and " + std::to_string(more) + " more" : "") << '\n';
-    }
-    if (report.first_sleep) {
-        out << "  the module first asked to sleep at sample " << *report.first_sleep << '\n';
-    } else {
-        out << "  the module never asked to sleep\n";
-    }
+    printStateReport(out, report, out_pins, "  ", "the module ");
     for (const std::string& finding : report.findings) {
         out << "  host finding: " << finding << '\n';
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct RenderReport {
 
 // The audio inputs and outputs of a module, in pin order.
 std::vector<PinInfo> audioPins(const std::vector<PinInfo>& pins, int32_t direction);
+// The states each output reported and the first sleep, a line each, after `indent`;
+// `who` ("the module ", or nothing) begins the sleep line.
+void printStateReport(std::ostream& out, const RenderReport& report,
+                      const std::vector<PinInfo>& outputs, const std::string& indent,
+                      const std::string& who);
 
 class StreamRender {
 public:

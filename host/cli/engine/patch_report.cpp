@@ -7,29 +7,6 @@
 #include "text/text_format.h"
 
 namespace pxcli {
-namespace {
-
-void printStates(std::ostream& out, const PatchModule& module, const RenderReport& report) {
-    const std::vector<PinInfo> outputs = audioPins(module.pins, DR_OUT);
-    for (size_t k = 0; k < outputs.size(); ++k) {
-        std::vector<std::string> changes;
-        for (const RenderReport::StateChange& change : report.outputs[k].kept) {
-            changes.push_back(stateName(change.state) + " at sample " +
-                              std::to_string(change.sample));
-        }
-        const size_t more = report.outputs[k].more;
-        out << "    output " << outputs[k].name << ": "
-            << (changes.empty() ? std::string("no state reported") : joined(changes, ", "))
-            << (more > 0 ? ", and " + std::to_string(more) + " more" : "") << '\n';
-    }
-    if (report.first_sleep) {
-        out << "    first asked to sleep at sample " << *report.first_sleep << '\n';
-    } else {
-        out << "    never asked to sleep\n";
-    }
-}
-
-}  // namespace
 
 std::string nonFiniteText(const StreamTotals& totals) {
     const RenderReport::NonFinite& first = *totals.first_non_finite;
@@ -57,7 +34,7 @@ void printPatchReport(std::ostream& out, const Patch& patch, const AudioGraph& g
         const RenderReport& report = graph.report(m);
         if (states) {
             out << "  " << module.name << " (" << module.info.name << ")\n";
-            printStates(out, module, report);
+            printStateReport(out, report, audioPins(module.pins, DR_OUT), "    ", "");
         }
         for (const std::string& finding : report.findings) {
             out << "  host finding: " << module.name << ": " << finding << '\n';
