@@ -6,6 +6,8 @@
 #include "arguments.h"
 #include "cli_error.h"
 #include "engine/audio_render.h"
+#include "engine/one_module_patch.h"
+#include "engine/patch_player.h"
 #include "io/output_rules.h"
 #include "io/sound_file.h"
 #include "plugins/plugin_lookup.h"
@@ -24,8 +26,6 @@ constexpr double kMaxRate = 768000.0;
 constexpr size_t kStatesShown = 8;
 // One seed for every run: dithered outputs repeat to the bit.
 constexpr uint64_t kDitherSeed = 1;
-// Frames read, played and written at a time: whole blocks of about this many frames.
-constexpr size_t kStretchFrames = 1 << 16;
 
 std::vector<std::string> names(const std::vector<PinInfo>& pins) {
     std::vector<std::string> out;
@@ -44,12 +44,12 @@ void printReport(std::ostream& out, const RenderReport& report,
     }
 }
 
-std::string nonFiniteText(const RenderReport& report, const std::vector<PinInfo>& out_pins) {
-    const RenderReport::NonFinite& first = *report.first_non_finite;
+std::string nonFiniteText(const StreamTotals& totals, const std::vector<PinInfo>& out_pins) {
+    const RenderReport::NonFinite& first = *totals.first_non_finite;
     return "output " + out_pins[first.output].name + " (channel " + std::to_string(first.output) +
            ") is " + (std::isnan(first.value) ? "NaN" : "infinite") + " at frame " +
-           std::to_string(first.frame) + "; " + std::to_string(report.non_finite) +
-           (report.non_finite == 1 ? " sample is" : " samples are") + " not finite in all";
+           std::to_string(first.frame) + "; " + std::to_string(totals.non_finite) +
+           (totals.non_finite == 1 ? " sample is" : " samples are") + " not finite in all";
 }
 
 }  // namespace
@@ -104,10 +104,7 @@ int renderCommand(const std::vector<std::string>& words) {
         throw CliError(module.name + " has no audio outputs, so there is nothing to render; " +
                        "pxhost run drives modules that work on values");
     }
-    RenderSetup setup;
-    setup.settings = parseAudioValueSettings(pins, args.values("set"));
-    setup.block_size = block_size;
-    setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
+    std::vector<PinSetting> settings = parseAudioValueSettings(pins, args.values("set"));
     SoundReader reader(in_path);
     if (static_cast<size_t>(reader.channels()) != in_pins.size()) {
         throw CliError(
@@ -116,39 +113,37 @@ int renderCommand(const std::vector<std::string>& words) {
             module.name + " has " + counted(in_pins.size(), "audio input", "audio inputs") +
             (in_pins.empty() ? std::string() : " (" + joined(names(in_pins), ", ") + ")"));
     }
-    setup.sample_rate = static_cast<float>(args.real("rate", reader.rate(), kMinRate, kMaxRate));
-
-    StreamRender render(*plugin, module.index, pins, setup);
-    SoundWriter writer(out_path, format, static_cast<int32_t>(std::lround(setup.sample_rate)),
+    PatchPlay play;
+    play.setup.sample_rate =
+        static_cast<float>(args.real("rate", reader.rate(), kMinRate, kMaxRate));
+    play.setup.block_size = block_size;
+    play.setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
+    const Patch patch = oneModulePatch(*plugin, module, pins, std::move(settings));
+    SoundWriter writer(out_path, format, static_cast<int32_t>(std::lround(play.setup.sample_rate)),
                        static_cast<int32_t>(out_pins.size()));
     if (dither) {
         writer.dither(kDitherSeed);
     }
-    const auto block = static_cast<size_t>(block_size);
-    const size_t stretch = block * std::max<size_t>(1, kStretchFrames / block);
-    std::vector<float> in(stretch * in_pins.size());
-    std::vector<float> out(stretch * out_pins.size());
     Progress progress("pxhost render",
                       reader.lengthKnown() ? static_cast<uint64_t>(reader.frames()) : 0,
                       verbosity() == Verbosity::kQuiet);
-    while (const size_t frames = reader.read(in.data(), stretch)) {
-        render.process(in.data(), out.data(), frames);
-        writer.write(out.data(), frames);
-        progress.update(static_cast<uint64_t>(reader.framesRead()));
-    }
-    render.finish();
+    play.progress = [&progress](uint64_t frames) { progress.update(frames); };
+    const float rate = play.setup.sample_rate;
+    PatchPlayer player(patch, std::move(play), &reader, &writer);
+    player.play(std::cout);
     progress.finish();
-    const RenderReport& report = render.report();
+    const RenderReport& report = player.graph().report(0);
+    const StreamTotals& totals = player.stream().totals();
     if (reader.truncated()) {
         std::cerr << "pxhost render: warning: " << in_path
                   << " is shorter than its header says; rendered the " << reader.framesRead()
                   << " frames found\n";
     }
-    if (report.first_non_finite) {
+    if (totals.first_non_finite) {
         if (args.flag("strict")) {
-            throw CliError(nonFiniteText(report, out_pins));
+            throw CliError(nonFiniteText(totals, out_pins));
         }
-        std::cerr << "pxhost render: warning: " << nonFiniteText(report, out_pins) << '\n';
+        std::cerr << "pxhost render: warning: " << nonFiniteText(totals, out_pins) << '\n';
     }
     reportClipped(writer, format, args.flag("strict"), "pxhost render");
     writer.finish();
@@ -158,8 +153,8 @@ int renderCommand(const std::vector<std::string>& words) {
     // With the sound on standard output, the report goes to standard error.
     std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
     text << "rendered " << in_path << " through " << module.name << " into " << out_path << ": "
-         << reader.framesRead() << " frames at " << shortNumber(setup.sample_rate)
-         << " Hz in blocks of " << setup.block_size << "\n  inputs "
+         << reader.framesRead() << " frames at " << shortNumber(rate) << " Hz in blocks of "
+         << block_size << "\n  inputs "
          << (in_pins.empty() ? std::string("none") : joined(names(in_pins), ", ")) << " -> outputs "
          << joined(names(out_pins), ", ") << '\n';
     printReport(text, report, out_pins);

@@ -6,40 +6,12 @@
 #include <type_traits>
 
 #include "cli_error.h"
+#include "engine/frames.h"
 #include "px_codes.h"
 #include "text/text_format.h"
 
 namespace pxcli {
 namespace {
-
-constexpr uint32_t kExponentBits = 0x7F800000u;
-
-// Calls `body` with the stride as a compile-time constant for the usual one and two
-// channels, so that the copies between interleaved frames and block buffers vectorise.
-template <typename Body>
-void withStride(size_t stride, Body body) {
-    switch (stride) {
-    case 1:
-        body(std::integral_constant<size_t, 1>{});
-        break;
-    case 2:
-        body(std::integral_constant<size_t, 2>{});
-        break;
-    default:
-        body(stride);
-        break;
-    }
-}
-
-// Whether any sample is NaN or infinite (all exponent bits set), without a branch per
-// sample.
-bool anyNonFinite(const float* samples, size_t count) {
-    uint32_t found = 0;
-    for (size_t i = 0; i < count; ++i) {
-        found |= (std::bit_cast<uint32_t>(samples[i]) & kExponentBits) == kExponentBits ? 1u : 0u;
-    }
-    return found != 0;
-}
 
 pxhost::AudioConfig configFor(const RenderSetup& setup) {
     pxhost::AudioConfig config;

@@ -19,7 +19,7 @@ PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, SoundReader* reader
       m_play(std::move(play)),
       m_graph(patch, withNotes(m_play.setup, m_play.script.has_value()), m_exchange),
       m_panel(patch, m_exchange),
-      m_stream(m_graph, reader, writer, m_play.length) {}
+      m_stream(m_graph, reader, writer, m_play.length, m_play.progress) {}
 
 void PatchPlayer::play(std::ostream& timeline) {
     const auto driver = AudioDriver::make(m_stream, m_graph, m_play.threads);

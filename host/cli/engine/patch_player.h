@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -25,6 +26,8 @@ struct PatchPlay {
     std::optional<uint64_t> length;
     // The host clock when the run starts (0 for pxhost; tests start it near its wrap).
     int32_t clock_start = 0;
+    // Hears the frames of the input file read so far (a progress line).
+    std::function<void(uint64_t)> progress;
 };
 
 class PatchPlayer {

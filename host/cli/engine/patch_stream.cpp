@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/frames.h"
+
 namespace pxcli {
 namespace {
 
@@ -13,11 +15,12 @@ constexpr size_t kStretchFrames = 1 << 16;
 }  // namespace
 
 PatchStream::PatchStream(AudioGraph& graph, SoundReader* reader, SoundWriter* writer,
-                         std::optional<uint64_t> length)
+                         std::optional<uint64_t> length, std::function<void(uint64_t)> progress)
     : m_graph(graph),
       m_reader(reader),
       m_writer(writer),
       m_length(length),
+      m_progress(std::move(progress)),
       m_in_channels(reader != nullptr ? static_cast<size_t>(reader->channels()) : 0),
       m_out_channels(static_cast<size_t>(graph.patch().output_channels)) {
     const auto block = static_cast<size_t>(graph.blockSize());
@@ -37,6 +40,9 @@ size_t PatchStream::inputAvailable() {
     if (at >= m_in_start + m_in_frames) {
         m_in_start = at;
         m_in_frames = m_reader->read(m_in.data(), m_stretch);
+        if (m_progress) {
+            m_progress(static_cast<uint64_t>(m_reader->framesRead()));
+        }
         if (m_in_frames == 0) {
             m_file_end = at;
             return 0;
@@ -65,10 +71,8 @@ void PatchStream::advanceTo(uint64_t sample, bool to_file_end) {
             count = std::min<uint64_t>(count, available);
             const float* frames = m_in.data() + (at - m_in_start) * m_in_channels;
             for (int32_t c = 0; c < channels; ++c) {
-                float* buffer = m_graph.inputChannel(c) + offset;
-                for (uint64_t f = 0; f < count; ++f) {
-                    buffer[f] = frames[f * m_in_channels + static_cast<size_t>(c)];
-                }
+                copyChannelOut(frames, m_in_channels, static_cast<size_t>(c),
+                               m_graph.inputChannel(c) + offset, static_cast<size_t>(count));
             }
         } else {
             for (int32_t c = 0; c < channels; ++c) {
@@ -97,11 +101,8 @@ void PatchStream::writeOut(size_t offset, int32_t count) {
     const auto frames =
         static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), limit - start));
     for (size_t c = 0; c < m_out_channels; ++c) {
-        const float* buffer = m_graph.outputChannel(static_cast<int32_t>(c)) + offset;
-        float* target = m_out.data() + m_out_frames * m_out_channels + c;
-        for (size_t f = 0; f < frames; ++f) {
-            target[f * m_out_channels] = buffer[f];
-        }
+        copyChannelIn(m_graph.outputChannel(static_cast<int32_t>(c)) + offset,
+                      m_out.data() + m_out_frames * m_out_channels, m_out_channels, c, frames);
     }
     m_out_frames += frames;
     if (m_out_frames + static_cast<size_t>(m_graph.blockSize()) > m_stretch) {
@@ -109,8 +110,7 @@ void PatchStream::writeOut(size_t offset, int32_t count) {
     }
 }
 
-void PatchStream::flushOut() {
-    const size_t samples = m_out_frames * m_out_channels;
+void PatchStream::noteNonFinite(size_t samples) {
     for (size_t i = 0; i < samples; ++i) {
         if (std::isfinite(m_out[i])) {
             continue;
@@ -119,6 +119,13 @@ void PatchStream::flushOut() {
             m_totals.first_non_finite = RenderReport::NonFinite{
                 m_totals.written + i / m_out_channels, i % m_out_channels, m_out[i]};
         }
+    }
+}
+
+void PatchStream::flushOut() {
+    const size_t samples = m_out_frames * m_out_channels;
+    if (anyNonFinite(m_out.data(), samples)) {
+        noteNonFinite(samples);
     }
     m_writer->write(m_out.data(), m_out_frames);
     m_totals.written += m_out_frames;

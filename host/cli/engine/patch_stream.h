@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,8 +24,9 @@ class PatchStream {
 public:
     // Without a reader the input channels stay silent; the output is written up to the
     // input file's end, or up to `length` without one (all frames played when unset).
+    // `progress`, when given, hears the frames of the input file read so far.
     PatchStream(AudioGraph& graph, SoundReader* reader, SoundWriter* writer,
-                std::optional<uint64_t> length);
+                std::optional<uint64_t> length, std::function<void(uint64_t)> progress = {});
 
     // Plays up to `sample`: at the input file's end the inputs it fed are stopped (and,
     // with `to_file_end`, the playing ends there).
@@ -39,12 +41,15 @@ private:
     size_t inputAvailable();
     // `count` frames of the output channels, from `offset` in their block buffers.
     void writeOut(size_t offset, int32_t count);
+    // Counts the non-finite samples among the first `samples` of the output stretch.
+    void noteNonFinite(size_t samples);
     void flushOut();
 
     AudioGraph& m_graph;
     SoundReader* m_reader;
     SoundWriter* m_writer;
     std::optional<uint64_t> m_length;
+    std::function<void(uint64_t)> m_progress;
     size_t m_stretch;
     size_t m_in_channels;
     size_t m_out_channels;
