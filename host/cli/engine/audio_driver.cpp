@@ -62,8 +62,6 @@ public:
 
 private:
     enum class Request { kNone, kFinish, kAbort };
-    // Played between two looks at the requests, so an abort is taken promptly.
-    static constexpr uint64_t kStretch = 4096;
 
     void waitIdle(std::unique_lock<std::mutex>& hold) {
         m_changed.wait(hold, [this] { return (m_reached >= m_target && !m_deliver) || m_error; });
@@ -98,7 +96,7 @@ private:
                     if (!deliver && m_target <= m_reached) {
                         break;  // finishing
                     }
-                    goal = std::min(m_target, m_reached + kStretch);
+                    goal = m_target;
                 }
                 if (deliver) {
                     m_graph.run(0);

@@ -1,7 +1,8 @@
-// Runs an audio module over signals, block by block, as a host plays a file: value pins
-// at their defaults or as set, inputs running while the signal plays and stopped at its
-// end, sleep honoured (outputs hold their last values meanwhile). The signal comes in
-// stretches of any length, so a file of any length takes the same memory.
+// What a module reports while it plays (RenderReport, kept by the engine for each module
+// of a patch), and one module run over signals held in memory, block by block, as a host
+// plays a file (StreamRender, which pxhost plot draws its curves with): value pins at
+// their defaults or as set, inputs running while the signal plays and stopped at its end,
+// sleep honoured (outputs hold their last values meanwhile).
 #pragma once
 
 #include <cstdint>

@@ -23,7 +23,6 @@ protected:
     explicit ScriptStepper(int32_t clock_start);
 
     static CliError lineError(const ScriptStep& step, const std::string& message);
-    int64_t elapsedMs() const { return m_elapsed_ms; }
     // A line of the script's own on the timeline, at the host clock.
     virtual void script(const std::string& text) = 0;
     // Prints what happened since the last step.
