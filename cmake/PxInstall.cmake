@@ -66,10 +66,11 @@ install(DIRECTORY examples/patches DESTINATION "${PX_INSTALL_EXAMPLEDIR}")
 # The guides, their links into the repository turned into links into the kit (the kit's
 # docs/ is share/doc/PxSdk2, the examples share/PxSdk2/examples).
 set(px_kit_docs "${PROJECT_BINARY_DIR}/kit-docs")
+# (Without the link's "]", which CMake's lists would take for a bracket.)
 set(px_doc_links
-  "](../modules/example/" "](../../PxSdk2/examples/example/"
-  "](../../modules/example/" "](../../../PxSdk2/examples/example/"
-  "](../examples/patches/" "](../../PxSdk2/examples/patches/")
+  "(../modules/example/" "(../../PxSdk2/examples/example/"
+  "(../../modules/example/" "(../../../PxSdk2/examples/example/"
+  "(../examples/patches/" "(../../PxSdk2/examples/patches/")
 file(GLOB px_doc_pages RELATIVE "${PROJECT_SOURCE_DIR}/docs" CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/docs/*.md" "${PROJECT_SOURCE_DIR}/docs/modules/*.md")
 foreach(page IN LISTS px_doc_pages)
@@ -83,6 +84,8 @@ foreach(page IN LISTS px_doc_pages)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/${page}")
 endforeach()
 install(DIRECTORY "${px_kit_docs}/" DESTINATION "${PX_INSTALL_DOCDIR}")
+install(DIRECTORY docs/modules/ DESTINATION "${PX_INSTALL_DOCDIR}/modules" FILES_MATCHING
+        PATTERN "*.svg")
 
 # px_install_strip(<file in the prefix>): no symbols or debug information, so no build path.
 function(px_install_strip file)

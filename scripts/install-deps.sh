@@ -15,6 +15,7 @@ packages=(
   gcovr                            # coverage report (scripts/coverage.sh)
   clang-format                     # scripts/format.sh
   pandoc man-db                    # the package's HTML guide, pxhost.1 (scripts/check-guide.sh)
+  file binutils                    # the kit's pxhosts stripped (scripts/check-kit.sh)
 )
 
 missing=()
