@@ -77,11 +77,18 @@ std::optional<std::string> windowsHost() {
     std::exit(kExitFailure);
 }
 
+// "win.dll is a Windows file, which only the 32-bit pxhost loads".
+std::string foreignText(const std::string& named) {
+    const std::optional<std::string> file = findPluginFile(named);
+    const bool windows = file && pxhost::PluginLibrary::isWindowsFile(*file);
+    return named + (windows ? " is a Windows file" : " is a 32-bit Linux file") +
+           ", which only the 32-bit pxhost loads";
+}
+
 std::string foreignHostMissing(const std::string& named) {
-    return named +
-           " is a Windows or 32-bit Linux file, which only the 32-bit pxhost loads, and there "
-           "is none beside this one (build it: cmake --preset linux32 && cmake --build --preset "
-           "linux32)";
+    return foreignText(named) +
+           ", and there is none beside this one (build it: cmake --preset linux32 && cmake "
+           "--build --preset linux32)";
 }
 
 // Replaces this process by `program` with `arguments` (the program's name first), through
@@ -98,7 +105,7 @@ std::string foreignHostMissing(const std::string& named) {
     if (errno == ENOEXEC) {
         words[1] = const_cast<char*>(program.c_str());
         execvp(kEmulator, words.data());
-        fail(named + " needs the 32-bit pxhost, and it needs " + kEmulator + " to run here (" +
+        fail(foreignText(named) + ", and it needs " + kEmulator + " to run here (" +
              std::strerror(errno) + "; Debian's package qemu-user has it)");
     }
     fail("cannot run " + program + ": " + std::strerror(errno));
