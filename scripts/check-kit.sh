@@ -5,8 +5,8 @@
 #  - its pxhost is stripped and names no build folder;
 #  - `PxNew.cmake NAME --gui` writes a project that builds for Linux and for Windows and
 #    passes its CTest validation (the Windows file in the kit's pxhost32);
-#  - `pxhost list A.so B.dll` lists both, a JUnit file of both runs in one document, and a
-#    patch of the Windows file plays;
+#  - `pxhost list A.so B.dll` lists both, validate's JUnit and JSON documents hold both runs,
+#    and a patch of the Windows file plays;
 #  - a plug-in without PX_MODULE_MAIN fails its build, on both targets, as does an argument
 #    px_add_plugin does not know; COPY_TO copies, and two plug-ins share one framework.
 set -euo pipefail
@@ -62,6 +62,10 @@ build "$work/tremolo" windows "${win32[@]}"
 "$pxhost" -q validate --quick --junit "$work/both.xml" "$work/linux/tremolo.so" \
   "$work/windows/tremolo.dll" >/dev/null
 [ "$(grep -c '<testsuite ' "$work/both.xml")" = 2 ] || fail "one JUnit document holds not both runs"
+"$pxhost" validate --quick --json "$work/linux/tremolo.so" "$work/windows/tremolo.dll" \
+  2>/dev/null >"$work/both.json"
+[ "$(grep -c '"path": ' "$work/both.json")" = 2 ] && grep -q '"plugins": 2,' "$work/both.json" ||
+  fail "one JSON document holds not both runs"
 printf '[modules.t]\nplugin = "%s"\nmodule = 0\n[wires]\naudio = ["in.0 -> t.Input", "t.Output -> out.0"]\n' \
   "$work/windows/tremolo.dll" >"$work/windows.toml"
 (cd "$work" && "$pxhost" -q tone in.wav --channels 1 && "$pxhost" -q patch windows.toml in.wav out.wav) ||

@@ -1,8 +1,10 @@
 #include "plugins/windows_host.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "cli_error.h"
 #include "plugin_library.h"
 #include "plugins/plugin_lookup.h"
+#include "plugins/report_merge.h"
 
 namespace pxcli {
 namespace {
@@ -30,6 +34,10 @@ constexpr const char* kOwnProgram = "/proc/self/exe";
 constexpr std::array<const char*, 2> kWindowsHosts{"pxhost32", "../../linux32/bin/pxhost"};
 constexpr const char* kEmulator = "qemu-i386";
 constexpr const char* kJunitOption = "--junit";
+constexpr const char* kJsonOption = "--json";
+constexpr const char* kSeedOption = "--seed";
+constexpr const char* kValidateCommand = "validate";
+constexpr mode_t kFileMode = 0600;
 // ELF identification: the magic, then the class byte (1 for 32-bit, 2 for 64-bit files).
 constexpr std::array<char, 4> kElfMagic{0x7f, 'E', 'L', 'F'};
 constexpr size_t kElfClassByte = 4;
@@ -111,13 +119,20 @@ std::string foreignHostMissing(const std::string& named) {
     fail("cannot run " + program + ": " + std::strerror(errno));
 }
 
-// Runs `program` as a child and answers its exit status.
+// Runs `program` as a child and answers its exit status; its standard output goes to
+// `output` when one is given.
 int runChild(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& named) {
+             const std::string& named, const std::optional<std::string>& output) {
     std::cout.flush();
     std::cerr.flush();
     const pid_t child = fork();
     if (child == 0) {
+        if (output) {
+            const int file = open(output->c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode);
+            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                fail("cannot write " + *output + ": " + std::strerror(errno));
+            }
+        }
         execute(program, arguments, named);
     }
     int status = 0;
@@ -127,57 +142,24 @@ int runChild(const std::string& program, const std::vector<std::string>& argumen
     return WIFEXITED(status) ? WEXITSTATUS(status) : kExitFailure;
 }
 
-std::string readAll(const std::string& path) {
+std::string readAndRemove(const std::string& path) {
     std::ostringstream text;
     text << std::ifstream(path, std::ios::binary).rdbuf();
+    fs::remove(path);
     return text.str();
 }
 
-// The value of a numeric attribute of the first element named `element` in `xml`.
-double attribute(const std::string& xml, const std::string& element, const std::string& name) {
-    const size_t start = xml.find("<" + element + " ");
-    const size_t at = xml.find(" " + name + "=\"", start);
-    if (start == std::string::npos || at == std::string::npos) {
-        return 0.0;
-    }
-    return std::atof(xml.c_str() + at + name.size() + 3);
-}
-
-// The testsuite elements of a JUnit document.
-std::string suites(const std::string& xml) {
-    const size_t first = xml.find("<testsuite ");
-    const size_t end = xml.rfind("</testsuites>");
-    return first == std::string::npos || end == std::string::npos ? std::string()
-                                                                  : xml.substr(first, end - first);
-}
-
-// One JUnit document of the suites of both runs, their counts added.
-void mergeJunit(const std::string& own, const std::string& foreign, const std::string& output) {
-    const std::string a = readAll(own);
-    const std::string b = readAll(foreign);
-    std::ostringstream merged;
-    merged << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"pxhost validate\"";
-    for (const char* name : {"tests", "failures", "errors", "skipped"}) {
-        merged << ' ' << name << "=\""
-               << static_cast<long>(attribute(a, "testsuites", name) +
-                                    attribute(b, "testsuites", name))
-               << '"';
-    }
-    merged << " time=\"" << attribute(a, "testsuites", "time") + attribute(b, "testsuites", "time")
-           << "\">\n  " << suites(a) << suites(b) << "</testsuites>\n";
-    std::ofstream(output, std::ios::binary) << merged.str();
-    fs::remove(own);
-    fs::remove(foreign);
-}
-
 // Runs the own files in this program and the foreign ones in the 32-bit pxhost, the words
-// naming the other kind left out of each; ends with the worse status.
+// naming the other kind left out of each; ends with the worse status. validate's two runs
+// share one seed, and their JUnit and JSON documents become one.
 [[noreturn]] void runSplit(const std::vector<std::string>& arguments,
                            const std::vector<FileKind>& kinds, const std::string& host,
                            const std::string& named) {
     std::vector<std::string> own{arguments[0]};
     std::vector<std::string> foreign{host};
     std::optional<std::string> junit;
+    bool json = false;
+    bool seeded = false;
     for (size_t i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == kJunitOption && i + 1 < arguments.size()) {
             junit = arguments[i + 1];
@@ -186,6 +168,8 @@ void mergeJunit(const std::string& own, const std::string& foreign, const std::s
             ++i;
             continue;
         }
+        json = json || arguments[i] == kJsonOption;
+        seeded = seeded || arguments[i] == kSeedOption;
         if (kinds[i] != FileKind::kForeign) {
             own.push_back(arguments[i]);
         }
@@ -193,10 +177,28 @@ void mergeJunit(const std::string& own, const std::string& foreign, const std::s
             foreign.push_back(arguments[i]);
         }
     }
-    const int own_status = runChild(kOwnProgram, own, named);
-    const int foreign_status = runChild(host, foreign, named);
+    const auto command = std::find_if(arguments.begin() + 1, arguments.end(),
+                                      [](const std::string& word) { return word[0] != '-'; });
+    if (!seeded && command != arguments.end() && *command == kValidateCommand) {
+        const std::string seed = std::to_string(std::random_device()());
+        own.insert(own.end(), {kSeedOption, seed});
+        foreign.insert(foreign.end(), {kSeedOption, seed});
+    }
+    const fs::path folder = fs::temp_directory_path();
+    const std::string pid = std::to_string(getpid());
+    const std::optional<std::string> own_json =
+        json ? std::optional((folder / ("pxhost-" + pid + "-own.json")).string()) : std::nullopt;
+    const std::optional<std::string> foreign_json =
+        json ? std::optional((folder / ("pxhost-" + pid + "-foreign.json")).string())
+             : std::nullopt;
+    const int own_status = runChild(kOwnProgram, own, named, own_json);
+    const int foreign_status = runChild(host, foreign, named, foreign_json);
     if (junit) {
-        mergeJunit(*junit + ".own", *junit + ".foreign", *junit);
+        mergeJunitFiles(*junit + ".own", *junit + ".foreign", *junit);
+    }
+    if (json) {
+        std::cout << mergeJsonTexts(readAndRemove(*own_json), readAndRemove(*foreign_json));
+        std::cout.flush();
     }
     std::exit(std::max(own_status, foreign_status));
 }
