@@ -3,14 +3,20 @@
 #   P/include/px_sdk2/        the framework's headers (abi/ the host boundary)
 #   P/share/PxSdk2/src/       the framework's sources, built in each author's own build, so
 #                             that one kit serves Linux 64-bit, Linux 32-bit and Windows
-#   P/lib/cmake/PxSdk2/       the CMake package (PxSdk2::px_sdk2, px_add_plugin) and the
-#                             toolchain files of the 32-bit builds
-#   P/bin/pxhost              the reference host, to try plug-ins with (a 32-bit build
-#                             installs its pxhost as P/bin/pxhost32: the 64-bit one runs
-#                             Windows files through it)
+#   P/share/PxSdk2/examples/  the worked example (example/) and the example patches
+#                             (patches/) the guides link to
+#   P/lib/cmake/PxSdk2/       the CMake package (PxSdk2::px_sdk2, px_add_plugin,
+#                             PxSdk2::pxhost), the toolchain files of the 32-bit builds and
+#                             the project template (PxNew.cmake, template/)
+#   P/bin/pxhost              the reference host, to try plug-ins with, stripped
+#   P/bin/pxhost32            the 32-bit reference host, which loads Windows files and 32-bit
+#                             Linux ones; the 64-bit one hands those to it. A native build
+#                             takes it from PX_KIT_HOST32 (the linux32 preset's build); a
+#                             32-bit build installs its own pxhost under this name.
 #   P/share/man/man1/pxhost.1 its manual page, where `man pxhost` finds it
-#   P/share/doc/PxSdk2/       the framework, pxhost and patch guides
-# The Windows build installs its release package instead (PxPackage.cmake).
+#   P/share/doc/PxSdk2/       the guides and the reference, their links into the kit
+# The Windows build installs its release package instead (PxPackage.cmake). A native build
+# packs the kit as a Debian package too: `cpack -G DEB` in its build folder.
 if(WIN32)
   return()
 endif()
@@ -21,6 +27,8 @@ include(GNUInstallDirs)
 set(PX_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/PxSdk2")
 set(PX_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/px_sdk2")
 set(PX_INSTALL_SOURCEDIR "${CMAKE_INSTALL_DATADIR}/PxSdk2/src")
+set(PX_INSTALL_EXAMPLEDIR "${CMAKE_INSTALL_DATADIR}/PxSdk2/examples")
+set(PX_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/PxSdk2")
 set(PX_SDK_DIR "${PROJECT_SOURCE_DIR}/sdk/px_sdk2")
 
 install(DIRECTORY "${PX_SDK_DIR}/" DESTINATION "${PX_INSTALL_INCLUDEDIR}"
@@ -42,18 +50,66 @@ install(FILES
   cmake/PxPlugin.cmake
   cmake/PxFramework.cmake
   cmake/PxRelease.cmake
+  cmake/PxNew.cmake
+  cmake/check_exports.cmake
   cmake/plugin.map
   cmake/version.rc.in
   cmake/toolchain-win32.cmake
   cmake/toolchain-linux32.cmake
   DESTINATION "${PX_INSTALL_CMAKEDIR}")
+install(DIRECTORY cmake/template DESTINATION "${PX_INSTALL_CMAKEDIR}")
+
+# The examples the guides point at.
+install(FILES modules/example/example.cpp DESTINATION "${PX_INSTALL_EXAMPLEDIR}/example")
+install(DIRECTORY examples/patches DESTINATION "${PX_INSTALL_EXAMPLEDIR}")
+
+# The guides, their links into the repository turned into links into the kit (the kit's
+# docs/ is share/doc/PxSdk2, the examples share/PxSdk2/examples).
+set(px_kit_docs "${PROJECT_BINARY_DIR}/kit-docs")
+# (Without the link's "]", which CMake's lists would take for a bracket.)
+set(px_doc_links
+  "(../modules/example/" "(../../PxSdk2/examples/example/"
+  "(../../modules/example/" "(../../../PxSdk2/examples/example/"
+  "(../examples/patches/" "(../../PxSdk2/examples/patches/")
+file(GLOB px_doc_pages RELATIVE "${PROJECT_SOURCE_DIR}/docs" CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/docs/*.md" "${PROJECT_SOURCE_DIR}/docs/modules/*.md")
+foreach(page IN LISTS px_doc_pages)
+  file(READ "${PROJECT_SOURCE_DIR}/docs/${page}" text)
+  set(links ${px_doc_links})
+  while(links)
+    list(POP_FRONT links from to)
+    string(REPLACE "${from}" "${to}" text "${text}")
+  endwhile()
+  file(WRITE "${px_kit_docs}/${page}" "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/${page}")
+endforeach()
+install(DIRECTORY "${px_kit_docs}/" DESTINATION "${PX_INSTALL_DOCDIR}")
+install(DIRECTORY docs/modules/ DESTINATION "${PX_INSTALL_DOCDIR}/modules" FILES_MATCHING
+        PATTERN "*.svg")
+
+# px_install_strip(<file in the prefix>): no symbols or debug information, so no build path.
+function(px_install_strip file)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)")
+endfunction()
 
 if(TARGET pxhost AND PX_HOST_PE_LOADER)
   install(PROGRAMS $<TARGET_FILE:pxhost> DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME pxhost32)
+  px_install_strip("${CMAKE_INSTALL_BINDIR}/pxhost32")
 elseif(TARGET pxhost)
   install(TARGETS pxhost RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  px_install_strip("${CMAKE_INSTALL_BINDIR}/pxhost")
   get_target_property(px_man_page pxhost PX_MAN_PAGE)
   install(FILES "${px_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+  set(PX_KIT_HOST32 "${PROJECT_SOURCE_DIR}/build/linux32/bin/pxhost" CACHE FILEPATH
+      "The 32-bit pxhost the kit carries as bin/pxhost32 (the linux32 preset's)")
+  install(CODE "if(NOT EXISTS \"${PX_KIT_HOST32}\")
+    message(FATAL_ERROR \"the kit carries a 32-bit pxhost, and ${PX_KIT_HOST32} is missing: \"
+                        \"build it first (cmake --preset linux32 && cmake --build --preset \"
+                        \"linux32 --target pxhost) or set PX_KIT_HOST32\")
+  endif()")
+  install(PROGRAMS "${PX_KIT_HOST32}" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME pxhost32)
+  px_install_strip("${CMAKE_INSTALL_BINDIR}/pxhost32")
+  include(cmake/PxDebian.cmake)
 endif()
-install(FILES docs/framework.md docs/pxhost.md docs/patches.md
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/PxSdk2")

@@ -7,6 +7,10 @@
 # under qemu-i386) and scripts/inspect_exports.sh. The installed pxhost must report the
 # project's version, a newer major version of the kit must be refused, and the example with
 # its float gain member changed to int32_t must not build.
+# Then the kit moved to another folder (scripts/check-kit.sh): its guides' links resolve
+# inside it, a project from its template builds and passes its CTest validation for Linux
+# and Windows, its pxhost runs Windows files alone, and the build refuses what the host
+# could not load.
 # Needs the native and linux32 presets built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,3 +83,6 @@ grep -q "a DT_FLOAT pin binds a float member" "$work/mismatch.log" || {
   exit 1
 }
 echo "ok   outside builds: installed kit, subproject and FetchContent; native and Windows"
+
+mv "$kit" "$work/moved-kit"
+scripts/check-kit.sh "$work/moved-kit"

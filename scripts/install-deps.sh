@@ -8,13 +8,15 @@ packages=(
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
   libtomlplusplus-dev              # pxhost patch: patch files (header-only)
-  nlohmann-json3-dev libxml2-dev     # tests read pxhost validate's JSON and JUnit
+  nlohmann-json3-dev libxml2-dev     # tests read pxhost validate's JSON and JUnit; pxhost
+                                     # merges two runs' JSON
   sox time                         # bench/render_vs_sox.sh
   libsndfile1-dev:i386             # the 32-bit pxhost (from the i386 architecture)
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
   gcovr                            # coverage report (scripts/coverage.sh)
   clang-format                     # scripts/format.sh
   pandoc man-db                    # the package's HTML guide, pxhost.1 (scripts/check-guide.sh)
+  file binutils                    # the kit's pxhosts stripped (scripts/check-kit.sh)
 )
 
 missing=()

@@ -4,7 +4,9 @@
 # run the plug-in tests against the Windows files, so those are built first), validates the
 # Windows files with the 32-bit pxhost and judges broken copies as Windows would (from the
 # 64-bit pxhost too), checks the package's HTML guide and the manual page, builds a plug-in
-# outside the repository against the installed kit (scripts/check-outside.sh), inspects
+# outside the repository against the installed kit, moved, and a project of its template
+# (scripts/check-outside.sh, scripts/check-kit.sh), installs the kit's Debian package and
+# builds the template against it (scripts/check-deb.sh), inspects
 # every plug-in file (exports, imports; the Windows ones stripped and versioned) and checks
 # that the Windows files build reproducibly, then the reliability checks: the tests under
 # sanitizers, the example patches on two threads under ThreadSanitizer, the native tests
@@ -43,8 +45,11 @@ scripts/check-windows-host.sh
 echo "== the guide in the package, the manual page"
 scripts/check-guide.sh
 
-echo "== a plug-in built outside the repository"
+echo "== a plug-in built outside the repository; the moved kit and its template"
 scripts/check-outside.sh
+
+echo "== the kit as a Debian package, installed with dpkg"
+scripts/check-deb.sh
 
 echo "== exported symbols"
 scripts/inspect_exports.sh build/win32/plugins/*.dll build/win32/plugins/*.pxm \

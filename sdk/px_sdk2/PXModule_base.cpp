@@ -170,6 +170,9 @@ uint32_t PXModule_base::SampleClock() {
 
 PXPin* PXModule_base::getPin(int32_t index) {
     PX_CHECK(kSource, m_pins != nullptr, "m_pins != 0");
+    // A pin number past the host's count would answer memory of something else.
+    PX_CHECK(kSource, m_pins == nullptr || (index >= 0 && index < m_pin_count),
+             "0 <= index < pin count");
     return m_pins + index;
 }
 

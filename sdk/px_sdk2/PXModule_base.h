@@ -68,7 +68,8 @@ public:
     uint32_t SampleClock();
 
     // ---- Pins -----------------------------------------------------------------
-    // Requires that open() allocated pins; no range check without checks.
+    // Requires that open() allocated pins and 0 <= index < the pin count (a build with
+    // PX_CHECKS reports either broken; without checks nothing is checked).
     PXPin* getPin(int32_t index);
     // Zeroes all of `properties`, then asks getPinProperties.
     bool getPinProperties_clean(int32_t index, PXPinProperties* properties);

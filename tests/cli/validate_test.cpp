@@ -104,8 +104,9 @@ TEST(PxhostValidate, StrictTurnsTheSleepWarningIntoAFailure) {
     ScratchFolder folder;
     std::vector<std::string> args{"--seed", pxtest::kValidateSeed};
     for (const char* check :
-         {"process-separate-buffers", "process-in-place", "finite-output", "many-instances",
-          "unknown-requests", "wake-on-state-change", "events-on-time"}) {
+         {"process-separate-buffers", "process-in-place", "reads-inside-stretch", "output-states",
+          "finite-output", "many-instances", "unknown-requests", "wake-on-state-change",
+          "events-on-time"}) {
         args.insert(args.end(), {"--skip", check});
     }
     args.push_back(pxtest::fixturePlugin("faulty"));

@@ -1,5 +1,6 @@
 // The Windows files from the 64-bit pxhost, which has no loader for them: it hands the
-// command to the 32-bit pxhost of its build, and finds them by bare name.
+// command to the 32-bit pxhost of its build (32-bit Linux files too; with files of both
+// kinds, each kind to its own pxhost), and finds them by bare name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +64,39 @@ TEST(PxhostWindowsFiles, TheCommandGoesToThe32BitPxhostOfTheBuild) {
         EXPECT_EQ(ran.status, c.status) << c.name << ": " << ran.err;
         EXPECT_EQ(ran.out, c.out) << c.name;
         EXPECT_EQ(ran.err, c.err) << c.name;
+    }
+}
+
+// A fake 32-bit pxhost that echoes its arguments: which words reach which pxhost.
+TEST(PxhostWindowsFiles, EachKindOfFileGoesToItsOwnPxhost) {
+    const std::string elf32 = std::string(
+                                  "\x7f"
+                                  "ELF\x01\x01\x01") +
+                              std::string(57, '\0');
+    const struct {
+        const char* name;
+        const char* command;
+        int status;
+        const char* out_starts;  // this pxhost's own output, if any
+        const char* out_ends;    // the 32-bit one's
+    } cases[] = {
+        {"a 32-bit Linux file", "list old.so", 3, "", "32-bit: -q list old.so\n"},
+        {"both kinds", "list own.so win.dll", 3, "own.so: 1 module\n", "32-bit: -q list win.dll\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        fs::create_directories(folder.path() / "build/native/bin");
+        fs::create_directories(folder.path() / "build/linux32/bin");
+        fs::copy_file(PXHOST_PATH, folder / "build/native/bin/pxhost");
+        folder.write("build/linux32/bin/pxhost", "#!/bin/sh\necho \"32-bit: $*\"\nexit 3\n");
+        fs::permissions(folder / "build/linux32/bin/pxhost", fs::perms::owner_all);
+        folder.write("win.dll", std::string("MZ") + std::string(62, '\0'));
+        folder.write("old.so", elf32);
+        fs::copy_file(pluginPath("matrixdec"), folder / "own.so");
+        const auto ran = runShell(std::string("build/native/bin/pxhost -q ") + c.command, folder);
+        EXPECT_EQ(ran.status, c.status) << c.name << ": " << ran.err;
+        EXPECT_EQ(ran.out.rfind(c.out_starts, 0), 0u) << c.name << ": " << ran.out;
+        EXPECT_TRUE(ran.out.ends_with(c.out_ends)) << c.name << ": " << ran.out;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "cli_error.h"
 #include "io/atomic_file.h"
 #include "io/child_process.h"
+#include "plugins/windows_host.h"
 #include "text/suggestion.h"
 #include "text/text_format.h"
 
@@ -99,6 +100,7 @@ std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& name) {
                             : std::string()));
     }
     const std::string& path = *found;
+    handOverForeignFile(path);
     pxhost::PluginLibrary::setMissingFunctionHandler(&stopForMissingFunction);
     // A bare file name would make the loader search the library path instead.
     const std::string loadable = path.find('/') == std::string::npos ? "./" + path : path;

@@ -55,12 +55,20 @@ constexpr std::array kChecks{
           &checkProcessSeparateBuffers},
     Check{"process-in-place", kModule, "the same with each output sharing an input's buffer",
           &checkProcessInPlace},
+    Check{"reads-inside-stretch", kModule,
+          "output samples of a stretch come from input samples of that stretch: with NaN "
+          "around it they stay as without",
+          &checkReadsInsideStretch},
+    Check{"output-states", kModule,
+          "after open and the first block every audio output has a stream state, sent before "
+          "the module first asks to sleep",
+          &checkOutputStates},
     Check{"finite-output", kModule,
           "finite inputs in [-1, 1] with default values give finite outputs (a warning only)",
           &checkFiniteOutput},
     Check{"sleep-when-constant", kModule,
-          "with every input constant the module asks to sleep within four blocks (a warning; "
-          "a failure with --strict)",
+          "with every input and output constant the module asks to sleep within four blocks (a "
+          "warning; a failure with --strict)",
           &checkSleepWhenConstant},
     Check{"wake-on-state-change", kModule,
           "a sleeping module processes again after its inputs start running and stays awake "

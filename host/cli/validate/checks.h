@@ -34,6 +34,10 @@ void checkFiniteOutput(Context& context, Result& result);
 void checkSleepWhenConstant(Context& context, Result& result);
 void checkWakeOnStateChange(Context& context, Result& result);
 
+// protocol_checks.cpp
+void checkOutputStates(Context& context, Result& result);
+void checkReadsInsideStretch(Context& context, Result& result);
+
 // event_checks.cpp
 void checkEventsOnTime(Context& context, Result& result);
 

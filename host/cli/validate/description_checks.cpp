@@ -1,6 +1,7 @@
 // Checks of a module's pin descriptions (MOD_GET_PIN_PROPERTIES).
 #include <climits>
 #include <cstring>
+#include <sstream>
 
 #include "audio_instance.h"
 #include "pin_values.h"
@@ -15,6 +16,15 @@ namespace {
 
 constexpr int32_t kFarIndex = 1000000;
 constexpr int kSentinelByte = 0x5A;
+// Every flag a description may carry; other bits mean nothing to the host.
+constexpr int32_t kKnownFlags = IO_HOST_FLAG_4 | IO_REPEATABLE | IO_PRIVATE | IO_UI_COMMUNICATION |
+                                IO_UI_AND_DSP | IO_PATCH_STORE;
+
+std::string hexText(int32_t bits) {
+    std::ostringstream text;
+    text << std::hex << static_cast<uint32_t>(bits);
+    return text.str();
+}
 
 std::string pinName(size_t index, const PXPinProperties& d) {
     return "pin " + std::to_string(index) +
@@ -67,6 +77,12 @@ void checkPinsWellFormed(Context& context, Result& result) {
         const std::string which = pinName(i, d);
         if (d.name == nullptr) {
             result.fail(which + " has no name");
+        } else if (*d.name == '\0') {
+            result.fail(which + " has an empty name, which the host shows as a blank pin");
+        }
+        if ((d.flags & ~kKnownFlags) != 0) {
+            result.fail(which + " has unknown flag bits 0x" + hexText(d.flags & ~kKnownFlags) +
+                        " (the known ones: 0x" + hexText(kKnownFlags) + ")");
         }
         if (d.direction != DR_IN && d.direction != DR_OUT) {
             result.fail(which + " has direction " + std::to_string(d.direction));
@@ -84,12 +100,17 @@ void checkPinsWellFormed(Context& context, Result& result) {
         if (d.datatype != DT_ENUM && d.type_options != nullptr) {
             result.warn(which + " has a list of choices but is not an enum");
         }
-        if (d.default_text != nullptr && d.datatype != DT_TEXT) {
+        const bool choices_parse = d.datatype == DT_ENUM && d.type_options != nullptr &&
+                                   px_choices_well_formed(d.type_options);
+        if (choices_parse && d.default_text != nullptr &&
+            !pxhost::parseChoice(d.type_options, d.default_text)) {
+            result.fail(which + " has default \"" + d.default_text +
+                        "\", which is none of its "
+                        "choices \"" +
+                        d.type_options + "\"");
+        } else if (d.default_text != nullptr && d.datatype != DT_TEXT && !choices_parse) {
             const int32_t type = d.datatype == DT_FSAMPLE ? DT_FLOAT : d.datatype;
-            const bool parses = pxhost::parseValue(type, d.default_text) ||
-                                (d.datatype == DT_ENUM && d.type_options != nullptr &&
-                                 pxhost::parseChoice(d.type_options, d.default_text));
-            if (!parses) {
+            if (!pxhost::parseValue(type, d.default_text)) {
                 result.fail(which + " has default text \"" + d.default_text +
                             "\", which is no value of its type");
             }

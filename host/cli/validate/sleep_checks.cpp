@@ -1,4 +1,7 @@
 // Checks of sleep: a module with constant inputs asks to sleep, and wakes when they run.
+#include <algorithm>
+#include <cstring>
+
 #include "audio_instance.h"
 #include "px_codes.h"
 #include "validate/check_support.h"
@@ -30,15 +33,33 @@ pxhost::AudioConfig randomConfig(Context& context) {
 }
 
 // Opens the module, stops every audio input at a constant and runs up to kBlocksToSleep
-// blocks; answers whether it asked to sleep.
-bool runUntilAsleep(pxhost::AudioInstance& audio) {
+// blocks; answers whether it asked to sleep. `moving` tells whether an audio output still
+// changed in the last block (a generator's does, with constant inputs).
+bool runUntilAsleep(pxhost::AudioInstance& audio, bool* moving = nullptr) {
     audio.open();
     for (const int32_t n : audioInputs(audio)) {
         std::fill_n(audio.buffer(n), audio.blockSize(), kConstantInput);
         audio.setInputState(n, ST_STOP);
     }
+    std::vector<float> last(static_cast<size_t>(audio.pinCount()));
     for (int32_t block = 0; block < kBlocksToSleep && !audio.sleeping(); ++block) {
         audio.run(audio.blockSize());
+        if (moving == nullptr) {
+            continue;
+        }
+        *moving = false;
+        for (int32_t n = 0; n < audio.pinCount(); ++n) {
+            if (audio.pin(n).datatype != DT_FSAMPLE || audio.pin(n).direction != DR_OUT) {
+                continue;
+            }
+            const float* samples = audio.buffer(n);
+            const float first = block == 0 ? samples[0] : last[static_cast<size_t>(n)];
+            // Compared by bits: a NaN held steady is constant too.
+            *moving = *moving || std::any_of(samples, samples + audio.blockSize(), [&](float s) {
+                return std::memcmp(&s, &first, sizeof s) != 0;
+            });
+            last[static_cast<size_t>(n)] = samples[audio.blockSize() - 1];
+        }
     }
     return audio.sleeping();
 }
@@ -49,7 +70,13 @@ void checkSleepWhenConstant(Context& context, Result& result) {
     for (int32_t round = 0; round < context.rounds; ++round) {
         const pxhost::AudioConfig config = randomConfig(context);
         pxhost::AudioInstance audio(context.plugin, context.module->index, config);
-        if (!runUntilAsleep(audio)) {
+        bool moving = false;
+        if (!runUntilAsleep(audio, &moving)) {
+            if (moving) {
+                result.skip("its outputs move although every input is constant (" +
+                            settingText(config) + "): it has work to do awake");
+                return;
+            }
             result.warn("never asked to sleep in " + std::to_string(kBlocksToSleep) +
                         " blocks although every input is constant (" + settingText(config) +
                         "); it costs processing time for nothing");
