@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "io/interruption.h"
 
 namespace pxcli {
 namespace {
@@ -30,27 +31,6 @@ struct LiveFile {
     char path[PATH_MAX];
 };
 std::array<LiveFile, kMaxLiveFiles> g_live;
-constexpr std::array<int, 3> kInterruptions{SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void removeTemporariesAndDie(int signal_number) {
-    removeTemporaryFiles();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-void installHandlersOnce() {
-    static const bool installed = [] {
-        for (const int signal_number : kInterruptions) {
-            struct sigaction action {};
-            action.sa_handler = removeTemporariesAndDie;
-            sigemptyset(&action.sa_mask);
-            sigaction(signal_number, &action, nullptr);
-        }
-        return true;
-    }();
-    (void)installed;
-}
-
 LiveFile* registerLive(const std::string& path) {
     if (path.size() >= PATH_MAX) {
         return nullptr;
@@ -76,7 +56,7 @@ void removeTemporaryFiles() {
 }
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
-    installHandlersOnce();
+    handleInterruptions();
     // A folder would take the temporary file and refuse only the rename at the end, when
     // all the work is done.
     struct stat status {};

@@ -247,6 +247,9 @@ SoundWriter::SoundWriter(const std::string& path, const SoundFormat& format, int
     if (m_sound == nullptr) {
         fail(reasonOf(nullptr));
     }
+    // libsndfile's PEAK chunk of float files carries the time of writing: without it, the
+    // same samples make the same bytes on every run.
+    sf_command(m_sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     if ((format.sf_format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT) {
         // Integer samples saturate instead of wrapping round.
         sf_command(m_sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);

@@ -84,8 +84,8 @@ void Report::summary(const RunRecord& run, const Totals& totals) {
           << totals.of(Outcome::kSkipped) << " skipped, " << warnings << " warning"
           << (warnings == 1 ? "" : "s") << ", " << totals.of(Outcome::kCrashed) << " crashed";
     std::string separator = "; not validated: ";
-    for (const ListingStatus status :
-         {ListingStatus::kNotLoaded, ListingStatus::kCrashed, ListingStatus::kTimedOut}) {
+    for (const ListingStatus status : {ListingStatus::kNotLoaded, ListingStatus::kCrashed,
+                                       ListingStatus::kTimedOut, ListingStatus::kInterrupted}) {
         if (totals.of(status) > 0) {
             m_out << separator << totals.of(status) << ' ' << listingStatusName(status);
             separator = ", ";

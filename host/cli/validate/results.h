@@ -51,7 +51,7 @@ struct Totals {
     size_t modules = 0;
     size_t checks = 0;
     std::array<size_t, kOutcomes> outcomes{};  // by Outcome
-    std::array<size_t, 4> not_validated{};     // plug-ins, by ListingStatus
+    std::array<size_t, 5> not_validated{};     // plug-ins, by ListingStatus
     bool nothing = false;                      // no check ran
     bool passed = false;
 
