@@ -1,6 +1,7 @@
 #include "io/interruption.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -64,16 +65,27 @@ void reportInterruptions() {
 
 int interruption() { return g_signal; }
 
-int interruptedStatus(int signal_number) { return kShellSignalBase + signal_number; }
+void endByInterruption(int signal_number) {
+    signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+    _exit(kShellSignalBase + signal_number);  // were the signal ignored after all
+}
 
-std::string interruptedNote(int signal_number) {
-    std::string name = "signal " + std::to_string(signal_number);
+std::string signalName(int signal_number) {
     for (size_t i = 0; i < kInterruptions.size(); ++i) {
         if (kInterruptions[i] == signal_number) {
-            name = kNames[i];
+            return kNames[i];
         }
     }
-    return "not run: interrupted by " + name;
+    return "signal " + std::to_string(signal_number);
+}
+
+std::string interruptedNote(int signal_number) {
+    return "not run: interrupted by " + signalName(signal_number);
 }
 
 void setRunningChild(pid_t child) { g_child.store(child); }

@@ -1,7 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP to pxhost: the child process it is waiting for is killed at
 // once (a plug-in may block every signal there), temporary files are removed, and the
 // program ends by the signal, unless the command writes reports first (validate), in which
-// case the signal is only recorded and the command ends with 128 + the signal's number.
+// case the signal is only recorded and the command ends by it once they are written.
 #pragma once
 
 #include <sys/types.h>
@@ -16,9 +16,12 @@ void handleInterruptions();
 void reportInterruptions();
 // The signal that interrupted the run, 0 while none has.
 int interruption();
-// The exit status of a run ended by `signal_number`, as shells give it.
-int interruptedStatus(int signal_number);
+// Ends the program by the signal itself, as one it does not handle would: its parent
+// learns of the interruption (a shell's loop stops; the status shows 128 + the number).
+[[noreturn]] void endByInterruption(int signal_number);
 
+// "SIGTERM" for SIGTERM; "signal N" for a signal that is not an interruption.
+std::string signalName(int signal_number);
 // "not run: interrupted by SIGTERM": the reports' words for what an interruption left out.
 std::string interruptedNote(int signal_number);
 

@@ -382,7 +382,10 @@ int validateCommand(const std::vector<std::string>& words) {
         writeFile(*junit, xml.str(), *args.value("junit"));
     }
     if (const int signal_number = interruption(); signal_number != 0) {
-        return interruptedStatus(signal_number);
+        std::cout.flush();
+        std::cerr << "pxhost validate: interrupted by " << signalName(signal_number)
+                  << "; the checks left are reported as not run" << std::endl;
+        endByInterruption(signal_number);
     }
     return totals.passed ? kExitSuccess : kExitFailure;
 }
