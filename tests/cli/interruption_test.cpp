@@ -137,50 +137,55 @@ TEST(PxhostInterruption, EveryCommandEndsByTheSignalAndLeavesNothingBehind) {
         int number;
         const char* name;
     } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    // To pxhost alone, as kill does, or to its whole group, as a terminal's Ctrl-C and
+    // timeout do.
     for (const Command& command : commands) {
         for (const auto& sent : signals) {
-            SCOPED_TRACE(std::string(command.name) + ", " + sent.name);
-            ScratchFolder folder;
-            pxtest::writeWav(folder / "in.wav", {48000, {std::vector<float>(4800, 0.25f)}});
-            folder.write("hang.toml", hangPatch());
-            const pid_t pxhost = pxtest::startIn(folder, [&command] {
-                std::vector<char*> argv{const_cast<char*>(PXHOST_PATH)};
-                for (const std::string& a : command.args) {
-                    argv.push_back(const_cast<char*>(a.c_str()));
-                }
-                argv.push_back(nullptr);
-                execv(PXHOST_PATH, argv.data());
-            });
-            ASSERT_TRUE(waitFor([&] { return command.hanging(pxhost, folder); }, kReadyWithin));
-            const std::vector<pid_t> children = processesOf(pxhost, false);
-            kill(pxhost, sent.number);
-            int status = 0;
-            const bool ended = waitFor([&] { return waitpid(pxhost, &status, WNOHANG) == pxhost; },
-                                       pxtest::kPatience);
-            if (!ended) {
-                kill(-pxhost, SIGKILL);
-                waitpid(pxhost, &status, 0);
-            }
-            ASSERT_TRUE(ended) << "pxhost did not end";
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sent.number) << status;
-            const bool gone = waitFor(
-                [&] {
-                    bool any = !processesOf(pxhost, true).empty();
-                    for (const pid_t child : children) {
-                        any = any || alive(child);
+            for (const bool to_group : {false, true}) {
+                SCOPED_TRACE(std::string(command.name) + ", " + sent.name +
+                             (to_group ? " to the group" : ""));
+                ScratchFolder folder;
+                pxtest::writeWav(folder / "in.wav", {48000, {std::vector<float>(4800, 0.25f)}});
+                folder.write("hang.toml", hangPatch());
+                const pid_t pxhost = pxtest::startIn(folder, [&command] {
+                    std::vector<char*> argv{const_cast<char*>(PXHOST_PATH)};
+                    for (const std::string& a : command.args) {
+                        argv.push_back(const_cast<char*>(a.c_str()));
                     }
-                    return !any;
-                },
-                kGoneWithin);
-            if (!gone) {
-                kill(-pxhost, SIGKILL);
-            }
-            EXPECT_TRUE(gone) << "a process of the run was left";
-            EXPECT_FALSE(temporaryFileIn(folder));
-            EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
-            if (std::string(command.name) == "validate") {
-                expectReportsNameTheInterruption(folder, pxtest::readFile(folder / ".stdout"),
-                                                 sent.name);
+                    argv.push_back(nullptr);
+                    execv(PXHOST_PATH, argv.data());
+                });
+                ASSERT_TRUE(waitFor([&] { return command.hanging(pxhost, folder); }, kReadyWithin));
+                const std::vector<pid_t> children = processesOf(pxhost, false);
+                kill(to_group ? -pxhost : pxhost, sent.number);
+                int status = 0;
+                const bool ended = waitFor(
+                    [&] { return waitpid(pxhost, &status, WNOHANG) == pxhost; }, pxtest::kPatience);
+                if (!ended) {
+                    kill(-pxhost, SIGKILL);
+                    waitpid(pxhost, &status, 0);
+                }
+                ASSERT_TRUE(ended) << "pxhost did not end";
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sent.number) << status;
+                const bool gone = waitFor(
+                    [&] {
+                        bool any = !processesOf(pxhost, true).empty();
+                        for (const pid_t child : children) {
+                            any = any || alive(child);
+                        }
+                        return !any;
+                    },
+                    kGoneWithin);
+                if (!gone) {
+                    kill(-pxhost, SIGKILL);
+                }
+                EXPECT_TRUE(gone) << "a process of the run was left";
+                EXPECT_FALSE(temporaryFileIn(folder));
+                EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+                if (std::string(command.name) == "validate") {
+                    expectReportsNameTheInterruption(folder, pxtest::readFile(folder / ".stdout"),
+                                                     sent.name);
+                }
             }
         }
     }

@@ -255,14 +255,16 @@ ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeo
         }
     }
     setRunningChild(0);
-    if (const int signal_number = interruption(); signal_number != 0 && !in_time) {
-        report.ending = ChildReport::Ending::kInterrupted;
-        report.reason = interruptedNote(signal_number);
-        return report;
-    }
     std::string stop_reason;
     const Closing closing = parseItems(text, &report.items, &stop_reason);
     if (closing == Closing::kEnded) {
+        return report;
+    }
+    // Cut short by the interruption, or by the same Ctrl-C, which the terminal sends the
+    // child too.
+    if (const int signal_number = interruption(); signal_number != 0) {
+        report.ending = ChildReport::Ending::kInterrupted;
+        report.reason = interruptedNote(signal_number);
         return report;
     }
     if (closing == Closing::kStopped) {
