@@ -2,14 +2,15 @@
 // runs one: pxhost ends by the signal, no process of the run is left (by process group and
 // by parent), no temporary file is left, and validate's reports are written whole, naming
 // the interruption.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -35,8 +36,18 @@ constexpr auto kReadyWithin = std::chrono::seconds(60);
 
 // A field of /proc/PID/stat after the command name: 0 the state, 1 the parent, 2 the group.
 bool statOf(pid_t pid, char* state, pid_t* parent, pid_t* group) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read with read(2): a process that ends meanwhile fails the read (ESRCH).
+    const int descriptor = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
+    if (descriptor < 0) {
+        return false;
+    }
+    char buffer[1024];
+    const ssize_t got = read(descriptor, buffer, sizeof buffer);
+    close(descriptor);
+    if (got <= 0) {
+        return false;
+    }
+    const std::string text(buffer, static_cast<size_t>(got));
     const size_t end = text.rfind(')');
     if (end == std::string::npos) {
         return false;

@@ -63,15 +63,23 @@ AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
     if (stat(m_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         throw CliError("cannot write " + m_path + ": " + std::strerror(EISDIR));
     }
-    std::vector<char> name(m_path.begin(), m_path.end());
-    name.insert(name.end(), kTemporarySuffix, kTemporarySuffix + std::strlen(kTemporarySuffix));
-    name.push_back('\0');
-    m_descriptor = mkstemp(name.data());
+    // Listed for the interruption handler before the file exists: mkstemp fills in the name
+    // where the handler reads it, so no moment leaves the file made but unlisted.
+    const std::string pattern = m_path + kTemporarySuffix;
+    LiveFile* live = registerLive(pattern);
+    std::vector<char> own(pattern.begin(), pattern.end());
+    own.push_back('\0');
+    char* name = live != nullptr ? live->path : own.data();
+    m_descriptor = mkstemp(name);
     if (m_descriptor < 0) {
-        throw CliError("cannot write " + m_path + ": " + std::strerror(errno));
+        const int error = errno;
+        if (live != nullptr) {
+            live->used.store(false);
+        }
+        throw CliError("cannot write " + m_path + ": " + std::strerror(error));
     }
-    m_temporary = name.data();
-    m_live = registerLive(m_temporary);
+    m_temporary = name;
+    m_live = live;
 }
 
 AtomicFile::~AtomicFile() {
