@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win32_system_exports.h"
 
@@ -70,7 +72,14 @@ TEST(PeLoaderSystemExports, ListsHoldEveryNameOfTheImportLibrariesOnceInOrder) {
         const std::set<std::string> expected = importLibraryNames(list.library);
         ASSERT_FALSE(expected.empty());
         const std::set<std::string> generated(list.generated.begin(), list.generated.end());
-        EXPECT_EQ(generated, expected);
+        std::vector<std::string> missing;
+        std::vector<std::string> extra;
+        std::set_difference(expected.begin(), expected.end(), generated.begin(), generated.end(),
+                            std::back_inserter(missing));
+        std::set_difference(generated.begin(), generated.end(), expected.begin(), expected.end(),
+                            std::back_inserter(extra));
+        EXPECT_TRUE(missing.empty()) << "missing, first: " << missing.front();
+        EXPECT_TRUE(extra.empty()) << "not in the library, first: " << extra.front();
     }
 }
 
