@@ -1,20 +1,42 @@
-// Every file pxhost writes depends on its samples alone: the same command gives the same
-// bytes on every run, in every format and bit depth. libsndfile would otherwise put the time
-// of writing into float WAV and AIFF files (their PEAK chunk) and a random serial number
-// into Ogg files.
+// Every file pxhost writes depends on its samples alone: the same command, run a second
+// later by pxhost's clock, gives the same bytes, in every format and bit depth. libsndfile
+// would otherwise put the time of writing into float WAV and AIFF files (their PEAK chunk)
+// and a random serial number into Ogg files.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "pxhost_runner.h"
 
 namespace {
 
-using pxtest::runPxhost;
 using pxtest::ScratchFolder;
 
 // No chunk that carries a time may be in the file, whatever the clock says.
 bool hasTimedChunk(const std::string& bytes) { return bytes.find("PEAK") != std::string::npos; }
 
-TEST(PxhostReproducibleFiles, EveryFormatAndDepthGivesTheSameBytesTwice) {
+// Where two files' bytes first differ; "none" when they are the same.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+    return a == b ? "none" : "byte " + std::to_string(at);
+}
+
+// Runs pxhost with ARGS, its wall clock `seconds` ahead (tests/fixtures/time_shift.cpp),
+// and answers the bytes of OUT.
+std::string writtenLater(int seconds, const std::string& args, const std::string& out,
+                         const ScratchFolder& folder) {
+    const pxtest::Ran ran = pxtest::runShell(
+        "PX_TIME_SHIFT=" + std::to_string(seconds) + " LD_PRELOAD=" + PX_FIXTURE_DIR +
+            "/time_shift.so"
+            // A sanitizer's runtime otherwise insists on coming first.
+            " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \"$PXHOST\" " +
+            args,
+        folder);
+    EXPECT_EQ(ran.status, 0) << args << ": " << ran.err;
+    return pxtest::readFile(folder / out);
+}
+
+TEST(PxhostReproducibleFiles, EveryFormatAndDepthGivesTheSameBytesASecondLater) {
     const struct {
         const char* name;
         std::vector<std::string> bits;  // "" for the format's default
@@ -28,37 +50,25 @@ TEST(PxhostReproducibleFiles, EveryFormatAndDepthGivesTheSameBytesTwice) {
     for (const auto& format : formats) {
         for (const std::string& bits : format.bits) {
             SCOPED_TRACE(std::string(format.name) + " " + bits);
-            std::string written[2];
-            for (std::string& bytes : written) {
-                std::vector<std::string> args{"tone", format.name, "--seconds", "0.2"};
-                if (!bits.empty()) {
-                    args.insert(args.end(), {"--bits", bits});
-                }
-                ASSERT_EQ(runPxhost(args, folder).status, 0);
-                bytes = pxtest::readFile(folder / format.name);
-            }
-            EXPECT_EQ(written[0], written[1]);
-            EXPECT_FALSE(hasTimedChunk(written[0]));
+            const std::string args = std::string("tone ") + format.name + " --seconds 0.2" +
+                                     (bits.empty() ? "" : " --bits " + bits);
+            const std::string first = writtenLater(0, args, format.name, folder);
+            EXPECT_EQ(firstDifference(writtenLater(1, args, format.name, folder), first), "none");
+            EXPECT_FALSE(hasTimedChunk(first));
         }
     }
 }
 
 // render and patch write through the same writer; float AIFF from render, as a user
 // comparing checksums would.
-TEST(PxhostReproducibleFiles, RenderToFloatAiffGivesTheSameBytesTwice) {
+TEST(PxhostReproducibleFiles, RenderToFloatAiffGivesTheSameBytesASecondLater) {
     ScratchFolder folder;
     pxtest::writeWav(folder / "in.wav",
                      {48000, {std::vector<float>(4800, 0.25f), std::vector<float>(4800, -0.5f)}});
-    std::string written[2];
-    for (std::string& bytes : written) {
-        ASSERT_EQ(runPxhost({"render", pxtest::pluginPath("matrixdec"), "0", "in.wav", "out.aiff"},
-                            folder)
-                      .status,
-                  0);
-        bytes = pxtest::readFile(folder / "out.aiff");
-    }
-    EXPECT_EQ(written[0], written[1]);
-    EXPECT_FALSE(hasTimedChunk(written[0]));
+    const std::string args = "render " + pxtest::pluginPath("matrixdec") + " 0 in.wav out.aiff";
+    const std::string first = writtenLater(0, args, "out.aiff", folder);
+    EXPECT_EQ(firstDifference(writtenLater(1, args, "out.aiff", folder), first), "none");
+    EXPECT_FALSE(hasTimedChunk(first));
 }
 
 }  // namespace
