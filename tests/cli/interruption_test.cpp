@@ -125,6 +125,7 @@ void expectReportsNameTheInterruption(const ScratchFolder& folder, const std::st
     const Json doc = Json::parse(out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << out;
     EXPECT_NE(doc.dump().find(note), std::string::npos) << doc.dump();
+    EXPECT_EQ(doc["summary"]["passed"], false);
     const std::string junit = pxtest::readFile(folder / "j.xml");
     EXPECT_NE(junit.find(note), std::string::npos) << junit;
 #ifdef PX_TEST_READS_XML

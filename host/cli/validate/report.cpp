@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "io/interruption.h"
 #include "text/text_format.h"
 
 namespace pxcli::validate {
@@ -95,6 +96,9 @@ void Report::summary(const RunRecord& run, const Totals& totals) {
     if (run.budget_spent) {
         m_out << "the run's budget of " << run.budget_seconds
               << " s was spent before every check ran\n";
+    }
+    if (run.interrupted_by != 0) {
+        m_out << "interrupted by " << signalName(run.interrupted_by) << " before every check ran\n";
     }
     m_out << "seed " << run.seed << " (replay with --seed " << run.seed
           << (run.strict ? " --strict" : "") << ")\n";

@@ -167,6 +167,7 @@ public:
             }
         }
         m_run.budget_spent = m_budget_spent;
+        m_run.interrupted_by = interruption();
         const validate::Totals totals = validate::tally(m_run);
         m_report.summary(m_run, totals);
         return totals;
