@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "module_crash.h"
 #include "pin_values.h"
 #include "px_codes.h"
 #include "px_rules.h"
@@ -16,6 +17,9 @@ constexpr int32_t kMaxDescriptions = 4096;
 constexpr uint32_t kGuardBits = 0x7FC0DEADu;
 
 int32_t distance(uint32_t from, uint32_t to) { return static_cast<int32_t>(to - from); }
+
+// Who a crash inside a call is put down to (module_crash.h).
+constexpr const char* kModuleSubject = "the module";
 
 }  // namespace
 
@@ -46,7 +50,17 @@ intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void
     if (m_record == nullptr) {
         return 0;
     }
-    const intptr_t result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
+    if (code == MOD_OPEN) {
+        m_pins_asked = false;
+    }
+    intptr_t result = 0;
+    {
+        const PluginCall inside(kModuleSubject, audioRequestName(code), unbound());
+        result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
+    }
+    if (code == MOD_OPEN) {
+        m_opened = true;
+    }
     if (code == MOD_CLOSE) {
         m_record = nullptr;  // the record is gone with the object
     }
@@ -305,7 +319,10 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
     if (m_record == nullptr) {
         return;
     }
-    m_process(m_record->object, start, count);
+    {
+        const PluginCall inside(kModuleSubject, "process", unbound());
+        m_process(m_record->object, start, count);
+    }
     if (!m_config.check_stretch_writes) {
         return;
     }
@@ -400,7 +417,10 @@ void AudioInstance::deliver(const PxEvent& e) {
     }
     writeMembers();
     PxEvent copy = e;
-    m_record->event_entry(m_record->object, &copy);
+    {
+        const PluginCall inside(kModuleSubject, "an event", unbound());
+        m_record->event_entry(m_record->object, &copy);
+    }
     if (e.event_kind == EV_PIN_STATUS) {
         m_sleeping = false;  // the next input state change wakes a sleeping module
     }
@@ -439,6 +459,7 @@ intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void*
         m_sleeping = true;
         break;
     case HOST_GET_PIN_COUNT:
+        m_pins_asked = true;
         result = pinCount();
         break;
     case HOST_ADD_EVENT:

@@ -168,6 +168,11 @@ private:
     AudioConfig m_config;
     PXMod_struct_base2* m_record = nullptr;
     PXProcessEntry m_process = nullptr;
+    // Whether MOD_OPEN has been sent, and whether the module asked for its pins during the
+    // last one: a module opened without doing so left out its base class's open().
+    bool m_opened = false;
+    bool m_pins_asked = false;
+    bool unbound() const { return m_opened && !m_pins_asked; }
     std::vector<HostPin> m_pins;
     std::vector<Queued> m_queue;
     uint64_t m_next_order = 0;

@@ -6,6 +6,7 @@
 
 #include "audio_instance.h"
 #include "host_clock.h"
+#include "module_crash.h"
 #include "pin_values.h"
 #include "px_codes.h"
 #include "px_rules.h"
@@ -43,7 +44,11 @@ GuiInstance::~GuiInstance() {
 intptr_t GuiInstance::request(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
     startRoundIfOutside();
     ++m_request_depth;
-    const intptr_t result = m_record->dispatch_entry(m_record, opcode, index, value, ptr, opt);
+    intptr_t result = 0;
+    {
+        const PluginCall inside("the module", guiRequestName(opcode));
+        result = m_record->dispatch_entry(m_record, opcode, index, value, ptr, opt);
+    }
     --m_request_depth;
     if (opcode == GUI_CLOSE) {
         m_record = nullptr;  // the record is gone with the object

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <utility>
 
+#include "module_crash.h"
+
 #ifdef _WIN32
 #include "px_windows.h"
 #else
@@ -15,6 +17,9 @@
 
 namespace pxhost {
 namespace {
+
+// Who a crash in the registry's entry points is put down to (module_crash.h).
+constexpr const char* kPluginSubject = "the plug-in";
 
 #ifdef _WIN32
 void* openLibrary(const std::string& path, std::string* error) {
@@ -125,11 +130,13 @@ PluginLibrary::PluginLibrary(std::string path, void* handle, bool windows_image,
 PluginLibrary::~PluginLibrary() { close(m_handle, m_windows_image); }
 
 int32_t PluginLibrary::getModuleProperties(int32_t index, PXModuleProperties* properties) const {
+    const PluginCall inside(kPluginSubject, "getModuleProperties");
     return m_get(index, properties);
 }
 
 void* PluginLibrary::makeModule(int32_t index, int32_t kind, void* host_callback,
                                 void* host_ptr) const {
+    const PluginCall inside(kPluginSubject, "makeModule");
     return m_make(index, kind, host_callback, host_ptr);
 }
 

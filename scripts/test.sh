@@ -2,11 +2,12 @@
 # Every test of the project: checks the sources' formatting, builds and packs the Windows
 # deliverables, builds and tests the 64-bit and 32-bit Linux presets (the 32-bit tests also
 # run the plug-in tests against the Windows files, so those are built first), validates the
-# Windows files with the 32-bit pxhost and judges broken copies as Windows would (from the
-# 64-bit pxhost too), checks the package's HTML guide and the manual page, builds a plug-in
-# outside the repository against the installed kit, moved, and a project of its template
-# (scripts/check-outside.sh, scripts/check-kit.sh), installs the kit's Debian package and
-# builds the template against it (scripts/check-deb.sh), inspects
+# Windows files with the 32-bit pxhost, plays fuzz inputs through them and the 32-bit Linux
+# libraries and compares the two bit for bit (scripts/fuzz-differential.sh), judges broken
+# copies as Windows would (from the 64-bit pxhost too), checks the package's HTML guide and
+# the manual page, builds a plug-in outside the repository against the installed kit, moved,
+# and a project of its template (scripts/check-outside.sh, scripts/check-kit.sh), installs
+# the kit's Debian package and builds the template against it (scripts/check-deb.sh), inspects
 # every plug-in file (exports, imports; the Windows ones stripped and versioned) and checks
 # that the Windows files build reproducibly, then the reliability checks: the tests under
 # sanitizers, the example patches on two threads under ThreadSanitizer, the native tests
@@ -39,6 +40,8 @@ done
 echo "== the Windows files in the 32-bit pxhost"
 qemu-i386 build/linux32/bin/pxhost validate build/win32/plugins/matrixdec.dll \
   build/win32/plugins/matrixenc.dll build/win32/plugins/utilkit.pxm
+echo "== the Windows files against the linux32 libraries, fuzz inputs compared bit for bit"
+scripts/fuzz-differential.sh 60
 echo "== the Windows files judged as Windows would, from both pxhosts"
 scripts/check-windows-host.sh
 

@@ -20,6 +20,7 @@
 #include "commands/render_command.h"
 #include "commands/run_command.h"
 #include "commands/tone_command.h"
+#include "io/child_process.h"
 #include "plugins/windows_host.h"
 #include "text/suggestion.h"
 #include "validate/validate_command.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     // A file size limit then fails the write with the system's reason instead of
     // ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    pxcli::reportPluginCrashes();
     pxcli::handOverWindowsFiles(argc, argv);
     const std::vector<std::string> words = withoutVerbosity({argv + 1, argv + argc});
     if (words.empty()) {

@@ -65,7 +65,7 @@ TEST(PxhostIsolation, ValidateReportsEachBrokenPluginAndValidatesTheRest) {
     EXPECT_EQ(summary["plugins"], 1);
     EXPECT_EQ(summary["failed"], 0);
     EXPECT_EQ(summary["not_validated"],
-              Json({{"not loaded", 1}, {"crashed", 1}, {"timed out", 1}}));
+              Json({{"not loaded", 1}, {"crashed", 1}, {"timed out", 1}, {"interrupted", 0}}));
     EXPECT_EQ(summary["passed"], false);
 }
 

@@ -121,7 +121,7 @@ TEST(PxhostJunitReport, AgreesWithItselfAndTheJson) {
     } cases[] = {
         {"0/faulty_overrun (module 0)/process-in-place", "failure", "failed", "pin 0 \"In\": "},
         {"0/faulty_crash (module 2)/process-separate-buffers", "error", "crashed",
-         "the check's process "},
+         "the module crashed in process: segmentation fault"},
         {"0/faulty_insomniac (module 1)/sleep-when-constant", "", "", ""},
         {"1/ZK_Mid/SideToStereo-A (module 0)/gui-record", "skipped", "",
          "the module offers no GUI side"},

@@ -67,8 +67,11 @@ TEST(PxhostValidate, FailsTheFaultyFixtureWithClearFindings) {
     EXPECT_EQ(outcomeOf(faulty, "faulty_insomniac", "process-separate-buffers"), "success");
     // faulty_crash dies while processing: each such check reports the crash, the others run.
     EXPECT_EQ(outcomeOf(faulty, "faulty_crash", "process-separate-buffers"), "crashed");
-    // Died of the signal, or (under a sanitizer, which catches it) ended before reporting.
+    // Named by pxhost's handler, or (where a sanitizer catches the signal first) ended
+    // before reporting.
     EXPECT_TRUE(
+        notesMention(faulty, "faulty_crash", "process-separate-buffers",
+                     "the module crashed in process: segmentation fault") ||
         notesMention(faulty, "faulty_crash", "process-separate-buffers", "the check's process "));
     EXPECT_EQ(outcomeOf(faulty, "faulty_crash", "pins-well-formed"), "success");
 }

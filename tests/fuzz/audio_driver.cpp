@@ -38,8 +38,8 @@ bool allowedFinding(const std::string& finding) {
 }  // namespace
 
 AudioDriver::AudioDriver(const pxhost::PluginLibrary& plugin, int32_t module_count,
-                         std::vector<std::string>& broken)
-    : m_plugin(plugin), m_module_count(module_count), m_broken(broken) {}
+                         std::vector<std::string>& broken, SessionTrace* trace)
+    : m_plugin(plugin), m_module_count(module_count), m_broken(broken), m_trace(trace) {}
 
 AudioDriver::~AudioDriver() { closeAll(); }
 
@@ -57,7 +57,9 @@ void AudioDriver::act(ByteReader& in) {
 
 void AudioDriver::closeAll() {
     for (Slot& slot : m_slots) {
-        if (slot.audio->close() != 1) {
+        const intptr_t answer = slot.audio->close();
+        traceAnswer(answer);
+        if (answer != 1) {
             m_broken.push_back("MOD_CLOSE did not answer 1");
         }
     }
@@ -99,14 +101,25 @@ void AudioDriver::actOn(Slot& slot, AudioAction action, ByteReader& in) {
         break;
     case kDescribe: {
         PXPinProperties properties{};
-        audio.request(MOD_GET_PIN_PROPERTIES, integer(in), 0, &properties);
+        traceAnswer(audio.request(MOD_GET_PIN_PROPERTIES, integer(in), 0, &properties));
+        if (m_trace != nullptr) {
+            for (const char* text :
+                 {properties.name, properties.default_text, properties.type_options}) {
+                m_trace->add(std::string(text != nullptr ? text : "(null)"));
+            }
+            for (const int32_t field :
+                 {properties.direction, properties.datatype, properties.flags}) {
+                m_trace->add(static_cast<uint64_t>(field));
+            }
+        }
         break;
     }
     case kSampleRate:
-        audio.request(MOD_NEW_SAMPLE_RATE, 0, 0, nullptr, floatValue(in));
+        traceAnswer(audio.request(MOD_NEW_SAMPLE_RATE, 0, 0, nullptr, floatValue(in)));
         break;
     case kBlockSize:
-        audio.request(MOD_NEW_BLOCK_SIZE, 0, in.flag() ? audio.blockSize() : integer(in));
+        traceAnswer(
+            audio.request(MOD_NEW_BLOCK_SIZE, 0, in.flag() ? audio.blockSize() : integer(in)));
         break;
     case kSamples:
         writeSamples(audio, in);
@@ -158,7 +171,10 @@ void AudioDriver::actOn(Slot& slot, AudioAction action, ByteReader& in) {
         const int32_t code = in.pick(kOtherRequests);
         const int32_t index = integer(in);
         const int32_t value = integer(in);
-        audio.request(code, index, value, nullptr, floatValue(in));
+        const intptr_t answer = audio.request(code, index, value, nullptr, floatValue(in));
+        // The shared info record's address differs from build to build; that there is one
+        // does not.
+        traceAnswer(code == MOD_GET_PROCESS_INFO ? answer != 0 : answer);
         break;
     }
     case kClose:
@@ -167,7 +183,9 @@ void AudioDriver::actOn(Slot& slot, AudioAction action, ByteReader& in) {
     }
     checkSlot(slot);
     if (action == kClose) {
-        if (audio.close() != 1) {
+        const intptr_t answer = audio.close();
+        traceAnswer(answer);
+        if (answer != 1) {
             m_broken.push_back("MOD_CLOSE did not answer 1");
         }
         std::erase_if(m_slots, [&](const Slot& s) { return &s == &slot; });
@@ -200,7 +218,14 @@ void AudioDriver::checkRegistry(ByteReader& in) {
     const int32_t index = integer(in);
     const bool row = index >= 0 && index < m_module_count;
     PXModuleProperties properties{};
-    if (m_plugin.getModuleProperties(index, &properties) != (row ? 1 : 0)) {
+    const int32_t answer = m_plugin.getModuleProperties(index, &properties);
+    traceAnswer(answer);
+    if (answer == 1 && m_trace != nullptr) {
+        for (const char* text : {properties.name, properties.id, properties.about}) {
+            m_trace->add(std::string(text != nullptr ? text : "(null)"));
+        }
+    }
+    if (answer != (row ? 1 : 0)) {
         m_broken.push_back("getModuleProperties(" + std::to_string(index) + ") answered wrongly");
     }
     // A kind other than 1 or 2 makes nothing, whatever the row.
@@ -225,8 +250,52 @@ void AudioDriver::checkSlot(Slot& slot) {
             m_broken.push_back("pin " + std::to_string(n) + ": a guard sample was overwritten");
         }
     }
+    if (m_trace != nullptr) {
+        traceSlot(audio);
+    }
     // Only the findings are kept: the log would grow with every call.
     audio.clearLog();
+}
+
+void AudioDriver::traceAnswer(intptr_t answer) {
+    if (m_trace != nullptr) {
+        m_trace->add(static_cast<uint64_t>(answer));
+    }
+}
+
+void AudioDriver::traceSlot(const pxhost::AudioInstance& audio) {
+    SessionTrace& trace = *m_trace;
+    for (const pxhost::HostCall& call : audio.log()) {
+        for (const int64_t field : {int64_t{call.code}, int64_t{call.index}, int64_t{call.value},
+                                    int64_t{call.clock}, int64_t{call.member_bits}}) {
+            trace.add(static_cast<uint64_t>(field));
+        }
+        trace.add(call.opt);
+        // A buffer's address differs from build to build; time stamps travel as pointers.
+        trace.add(static_cast<uint64_t>(call.code == HOST_GET_PIN_BUFFER ? call.answer != 0
+                                                                         : call.answer));
+        if (call.code == HOST_SET_PIN_STATUS || call.code == HOST_MIDI_OUT) {
+            trace.add(static_cast<uint64_t>(call.ptr));
+        }
+        if (call.code == HOST_ADD_EVENT) {
+            for (const int64_t field :
+                 {int64_t{call.event.time_stamp}, int64_t{call.event.event_kind},
+                  int64_t{call.event.value1}, int64_t{call.event.value2}}) {
+                trace.add(static_cast<uint64_t>(field));
+            }
+        }
+    }
+    trace.add(uint64_t{audio.sleeping()});
+    for (int32_t n = 0; n < audio.pinCount(); ++n) {
+        const pxhost::HostPin& pin = audio.pin(n);
+        if (pin.datatype == DT_FSAMPLE) {
+            for (const float sample : pin.storage) {
+                trace.add(sample);
+            }
+        } else if (pin.member != nullptr) {
+            trace.add(static_cast<uint64_t>(audio.memberValue(n)));
+        }
+    }
 }
 
 template <typename Wanted>

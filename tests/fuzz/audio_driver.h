@@ -13,13 +13,15 @@
 #include "audio_instance.h"
 #include "byte_reader.h"
 #include "plugin_library.h"
+#include "session_trace.h"
 
 namespace pxfuzz {
 
 class AudioDriver {
 public:
+    // With a trace, records what the modules show after each action (session_trace.h).
     AudioDriver(const pxhost::PluginLibrary& plugin, int32_t module_count,
-                std::vector<std::string>& broken);
+                std::vector<std::string>& broken, SessionTrace* trace = nullptr);
     ~AudioDriver();
     AudioDriver(const AudioDriver&) = delete;
     AudioDriver& operator=(const AudioDriver&) = delete;
@@ -55,6 +57,8 @@ private:
     void writeSamples(pxhost::AudioInstance& audio, ByteReader& in);
     void checkRegistry(ByteReader& in);
     void checkSlot(Slot& slot);
+    void traceSlot(const pxhost::AudioInstance& audio);
+    void traceAnswer(intptr_t answer);
     // A pin of `audio` that passes `wanted`, or -1 when it has none.
     template <typename Wanted>
     int32_t choosePin(const pxhost::AudioInstance& audio, ByteReader& in, Wanted wanted) const;
@@ -62,6 +66,7 @@ private:
     const pxhost::PluginLibrary& m_plugin;
     int32_t m_module_count;
     std::vector<std::string>& m_broken;
+    SessionTrace* m_trace;
     std::vector<Slot> m_slots;
 };
 

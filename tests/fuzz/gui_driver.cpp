@@ -52,8 +52,9 @@ bool namesPin(int32_t opcode) {
 
 }  // namespace
 
-GuiDriver::GuiDriver(const pxhost::PluginLibrary& plugin, std::vector<std::string>& broken)
-    : m_plugin(plugin), m_broken(broken) {
+GuiDriver::GuiDriver(const pxhost::PluginLibrary& plugin, std::vector<std::string>& broken,
+                     SessionTrace* trace)
+    : m_plugin(plugin), m_broken(broken), m_trace(trace) {
     for (const pxhost::ModuleInfo& row : plugin.modules()) {
         m_module_names.push_back(row.name);
     }
@@ -150,12 +151,18 @@ GuiChange GuiDriver::actOn(pxhost::GuiInstance& gui, GuiAction action, ByteReade
         const int32_t index = integer(in);
         const int32_t value = integer(in);
         void* window = in.flag() ? host_window : nullptr;
-        gui.request(opcode, index, value, window, floatValue(in));
+        const intptr_t answer = gui.request(opcode, index, value, window, floatValue(in));
+        if (m_trace != nullptr) {
+            m_trace->add(static_cast<uint64_t>(answer));
+        }
         break;
     }
     case kClose:
     case kGuiActionCount:
         break;
+    }
+    if (m_trace != nullptr) {
+        m_trace->add(uint64_t{change.idle});
     }
     return change;
 }
@@ -168,6 +175,17 @@ void GuiDriver::check(Slot& slot, const GuiChange& change) {
     }
     slot.findings_seen = findings.size();
     for (const pxhost::GuiCall& call : gui.log()) {
+        if (m_trace != nullptr) {
+            for (const int64_t field : {int64_t{call.opcode}, int64_t{call.index},
+                                        int64_t{call.value}, int64_t{call.clock}}) {
+                m_trace->add(static_cast<uint64_t>(field));
+            }
+            m_trace->add(call.opt);
+            m_trace->add(call.text);
+            // A text's address differs from build to build.
+            m_trace->add(static_cast<uint64_t>(
+                call.opcode == GUIHOST_GET_PIN_TEXT ? call.answer != 0 : call.answer));
+        }
         if (namesPin(call.opcode) && (call.index < 0 || call.index >= gui.pinCount())) {
             m_broken.push_back(slot.module + ": host call " + std::to_string(call.opcode) +
                                " for pin " + std::to_string(call.index) +

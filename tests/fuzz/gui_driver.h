@@ -13,13 +13,16 @@
 #include "byte_reader.h"
 #include "gui_instance.h"
 #include "plugin_library.h"
+#include "session_trace.h"
 #include "text_limits.h"
 
 namespace pxfuzz {
 
 class GuiDriver {
 public:
-    GuiDriver(const pxhost::PluginLibrary& plugin, std::vector<std::string>& broken);
+    // With a trace, records what the modules show after each action (session_trace.h).
+    GuiDriver(const pxhost::PluginLibrary& plugin, std::vector<std::string>& broken,
+              SessionTrace* trace = nullptr);
     ~GuiDriver();
     GuiDriver(const GuiDriver&) = delete;
     GuiDriver& operator=(const GuiDriver&) = delete;
@@ -53,6 +56,7 @@ private:
     const pxhost::PluginLibrary& m_plugin;
     std::vector<std::string> m_module_names;
     std::vector<std::string>& m_broken;
+    SessionTrace* m_trace;
     std::vector<Slot> m_slots;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "io/interruption.h"
 
 namespace pxcli {
 namespace {
@@ -30,27 +31,6 @@ struct LiveFile {
     char path[PATH_MAX];
 };
 std::array<LiveFile, kMaxLiveFiles> g_live;
-constexpr std::array<int, 3> kInterruptions{SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void removeTemporariesAndDie(int signal_number) {
-    removeTemporaryFiles();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-void installHandlersOnce() {
-    static const bool installed = [] {
-        for (const int signal_number : kInterruptions) {
-            struct sigaction action {};
-            action.sa_handler = removeTemporariesAndDie;
-            sigemptyset(&action.sa_mask);
-            sigaction(signal_number, &action, nullptr);
-        }
-        return true;
-    }();
-    (void)installed;
-}
-
 LiveFile* registerLive(const std::string& path) {
     if (path.size() >= PATH_MAX) {
         return nullptr;
@@ -76,22 +56,30 @@ void removeTemporaryFiles() {
 }
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
-    installHandlersOnce();
+    handleInterruptions();
     // A folder would take the temporary file and refuse only the rename at the end, when
     // all the work is done.
     struct stat status {};
     if (stat(m_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         throw CliError("cannot write " + m_path + ": " + std::strerror(EISDIR));
     }
-    std::vector<char> name(m_path.begin(), m_path.end());
-    name.insert(name.end(), kTemporarySuffix, kTemporarySuffix + std::strlen(kTemporarySuffix));
-    name.push_back('\0');
-    m_descriptor = mkstemp(name.data());
+    // Listed for the interruption handler before the file exists: mkstemp fills in the name
+    // where the handler reads it, so no moment leaves the file made but unlisted.
+    const std::string pattern = m_path + kTemporarySuffix;
+    LiveFile* live = registerLive(pattern);
+    std::vector<char> own(pattern.begin(), pattern.end());
+    own.push_back('\0');
+    char* name = live != nullptr ? live->path : own.data();
+    m_descriptor = mkstemp(name);
     if (m_descriptor < 0) {
-        throw CliError("cannot write " + m_path + ": " + std::strerror(errno));
+        const int error = errno;
+        if (live != nullptr) {
+            live->used.store(false);
+        }
+        throw CliError("cannot write " + m_path + ": " + std::strerror(error));
     }
-    m_temporary = name.data();
-    m_live = registerLive(m_temporary);
+    m_temporary = name;
+    m_live = live;
 }
 
 AtomicFile::~AtomicFile() {

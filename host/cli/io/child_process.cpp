@@ -1,6 +1,7 @@
 #include "io/child_process.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include <thread>
 
 #include "cli_error.h"
+#include "io/atomic_file.h"
+#include "io/interruption.h"
+#include "module_crash.h"
 
 namespace pxcli {
 namespace {
@@ -30,6 +34,7 @@ constexpr char kLengthEnd = ':';
 // The child's status when `work` let an exception out, and when it stopped with a reason.
 constexpr int kWorkThrew = 125;
 constexpr int kChildStopped = 124;
+constexpr int kParentGone = 123;
 constexpr auto kExitPoll = std::chrono::milliseconds(5);
 
 bool writeAll(int descriptor, const char* data, size_t size) {
@@ -101,6 +106,9 @@ bool readUntil(int descriptor, Clock::time_point deadline, std::string* text) {
     for (;;) {
         pollfd ready{descriptor, POLLIN, 0};
         const int polled = poll(&ready, 1, millisecondsUntil(deadline));
+        if (interruption() != 0) {
+            return false;
+        }
         if (polled < 0 && errno == EINTR) {
             continue;
         }
@@ -125,14 +133,27 @@ bool waitUntil(pid_t child, Clock::time_point deadline, int* status) {
         if (ended == child || (ended < 0 && errno != EINTR)) {
             return true;
         }
-        if (Clock::now() >= deadline) {
+        if (Clock::now() >= deadline || interruption() != 0) {
             return false;
         }
         std::this_thread::sleep_for(kExitPoll);
     }
 }
 
-[[noreturn]] void runChild(const std::function<void(ChildChannel&)>& work, int descriptor) {
+// The child starts as pxhost itself started, and ends with it: a parent killed outright
+// (SIGKILL, a crash) leaves no child behind either. Checked against the race where the
+// parent ended before the request was made.
+void tieToParent(pid_t parent) {
+    restoreInheritedSignals();
+    setRunningChild(0);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+        _exit(kParentGone);
+    }
+}
+
+[[noreturn]] void runChild(const std::function<void(ChildChannel&)>& work, int descriptor,
+                           pid_t parent) {
+    tieToParent(parent);
     // Whatever the child dies of is reported by the parent: a core file would only fill
     // the folder.
     const rlimit no_core{0, 0};
@@ -149,7 +170,37 @@ bool waitUntil(pid_t child, Clock::time_point deadline, int* status) {
     _exit(0);
 }
 
+constexpr char kCrashPrefix[] = "pxhost: ";
+constexpr size_t kMaxDigits = 20;
+
+// Async-signal-safe: the crash handler's reporter.
+void reportCrash(const char* text, int length) {
+    const auto size = static_cast<size_t>(length);
+    if (g_child_channel < 0) {
+        writeAll(STDERR_FILENO, kCrashPrefix, sizeof kCrashPrefix - 1);
+        writeAll(STDERR_FILENO, text, size);
+        writeAll(STDERR_FILENO, "\n", 1);
+        removeTemporaryFiles();
+        return;
+    }
+    // The stop marker and one item, as endChild sends them, without allocating.
+    char header[kMaxDigits + 2];
+    size_t at = sizeof header;
+    header[--at] = kLengthEnd;
+    size_t rest = size;
+    do {
+        header[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    header[--at] = kStopMarker;
+    writeAll(g_child_channel, header + at, sizeof header - at);
+    writeAll(g_child_channel, text, size);
+    _exit(kChildStopped);
+}
+
 }  // namespace
+
+void reportPluginCrashes() { pxhost::handleCrashes(reportCrash); }
 
 bool inChildProcess() { return g_child_channel >= 0; }
 
@@ -173,9 +224,11 @@ ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeo
         throw CliError(std::string("cannot make a pipe for a child process: ") +
                        std::strerror(errno));
     }
+    handleInterruptions();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(channel[0]);
@@ -184,23 +237,34 @@ ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeo
     }
     if (child == 0) {
         close(channel[0]);
-        runChild(work, channel[1]);
+        runChild(work, channel[1], parent);
     }
+    setRunningChild(child);
     close(channel[1]);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout_seconds);
     std::string text;
     int status = 0;
-    const bool in_time =
-        readUntil(channel[0], deadline, &text) && waitUntil(child, deadline, &status);
+    // An interruption that came before the child was recorded is seen here.
+    const bool in_time = interruption() == 0 && readUntil(channel[0], deadline, &text) &&
+                         waitUntil(child, deadline, &status);
     close(channel[0]);
     ChildReport report;
     if (!in_time) {
         kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
     }
+    setRunningChild(0);
     std::string stop_reason;
     const Closing closing = parseItems(text, &report.items, &stop_reason);
     if (closing == Closing::kEnded) {
+        return report;
+    }
+    // Cut short by the interruption, or by the same Ctrl-C, which the terminal sends the
+    // child too.
+    if (const int signal_number = interruption(); signal_number != 0) {
+        report.ending = ChildReport::Ending::kInterrupted;
+        report.reason = interruptedNote(signal_number);
         return report;
     }
     if (closing == Closing::kStopped) {

@@ -25,8 +25,13 @@ bool inChildProcess();
 // `reason` as the reason.
 [[noreturn]] void endChild(const std::string& reason);
 
+// Installs the handler of a crash inside a plug-in (module_crash.h): pxhost prints "pxhost:
+// the module crashed in MOD_OPEN: segmentation fault", removes its temporary files and ends
+// with status 1; a child of runInChild gives the same words to its parent as its reason.
+void reportPluginCrashes();
+
 struct ChildReport {
-    enum class Ending { kFinished, kCrashed, kTimedOut };
+    enum class Ending { kFinished, kCrashed, kTimedOut, kInterrupted };
     Ending ending = Ending::kFinished;
     std::vector<std::string> items;  // what the child sent, in order, also when it did not finish
     std::string reason;              // why it did not finish, e.g. "died of Segmentation fault", or
@@ -34,7 +39,10 @@ struct ChildReport {
 };
 
 // Runs `work` in a child process and answers what it sent. A child still running after
-// `timeout_seconds` is killed; one that ends before `work` returns has crashed. Output
+// `timeout_seconds` is killed; one that ends before `work` returns has crashed; one running
+// when pxhost is interrupted (io/interruption.h) is killed, and the report says so. The
+// child starts with the signal mask and dispositions pxhost started with, in pxhost's
+// process group, and is killed when pxhost ends. Output
 // streams are flushed first, so nothing buffered is written twice.
 ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeout_seconds);
 

@@ -15,6 +15,7 @@
 
 #include "cli_error.h"
 #include "io/float_wav_header.h"
+#include "io/ogg_serial.h"
 #include "text/text_format.h"
 
 namespace pxcli {
@@ -226,7 +227,10 @@ SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits,
 
 SoundWriter::SoundWriter(const std::string& path, const SoundFormat& format, int32_t rate,
                          int32_t channels)
-    : m_path(path), m_channels(channels), m_integer_bits(format.integer_bits) {
+    : m_path(path),
+      m_channels(channels),
+      m_integer_bits(format.integer_bits),
+      m_ogg((format.sf_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -247,6 +251,9 @@ SoundWriter::SoundWriter(const std::string& path, const SoundFormat& format, int
     if (m_sound == nullptr) {
         fail(reasonOf(nullptr));
     }
+    // libsndfile's PEAK chunk of float files carries the time of writing: without it, the
+    // same samples make the same bytes on every run.
+    sf_command(m_sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     if ((format.sf_format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT) {
         // Integer samples saturate instead of wrapping round.
         sf_command(m_sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -310,7 +317,7 @@ void SoundWriter::finish() {
     if (closed != 0) {
         fail(sf_error_number(closed));
     }
-    if (!plainFloatWavHeader(m_descriptor)) {
+    if (!plainFloatWavHeader(m_descriptor) || (m_ogg && !fixOggSerial(m_descriptor))) {
         fail(std::strerror(errno));
     }
     if (m_spool != nullptr) {

@@ -95,6 +95,7 @@ private:
     int m_descriptor = -1;  // the file's, or the spool's
     int32_t m_channels;
     int32_t m_integer_bits = 0;
+    bool m_ogg = false;  // its serial number is made fixed at the end
     std::optional<Dither> m_dither;
     std::vector<float> m_rounded;  // integer samples' stretch, dithered and counted
     uint64_t m_clipped = 0;

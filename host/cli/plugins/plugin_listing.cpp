@@ -65,6 +65,8 @@ const char* listingStatusName(ListingStatus status) {
         return "crashed";
     case ListingStatus::kTimedOut:
         return "timed out";
+    case ListingStatus::kInterrupted:
+        return "interrupted";
     }
     return "unknown";
 }
@@ -82,6 +84,11 @@ PluginListing listInChild(const std::string& path, int timeout_seconds) {
             listing.status = ListingStatus::kNotLoaded;
             listing.reason = items.size() > 1 ? items[1] : "the loader gave no reason";
         }
+        return listing;
+    }
+    if (report.ending == ChildReport::Ending::kInterrupted) {
+        listing.status = ListingStatus::kInterrupted;
+        listing.reason = report.reason;
         return listing;
     }
     if (report.ending == ChildReport::Ending::kTimedOut) {

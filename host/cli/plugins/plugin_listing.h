@@ -10,9 +10,9 @@
 
 namespace pxcli {
 
-enum class ListingStatus { kListed, kNotLoaded, kCrashed, kTimedOut };
+enum class ListingStatus { kListed, kNotLoaded, kCrashed, kTimedOut, kInterrupted };
 
-// "listed", "not loaded", "crashed", "timed out".
+// "listed", "not loaded", "crashed", "timed out", "interrupted".
 const char* listingStatusName(ListingStatus status);
 
 struct PluginListing {

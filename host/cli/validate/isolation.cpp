@@ -10,6 +10,8 @@ namespace pxcli::validate {
 namespace {
 
 constexpr const char* kProcessNote = "the check's process ";
+constexpr const char* kModuleNote = "the module ";
+constexpr const char* kPluginNote = "the plug-in ";
 
 Result runOn(const Check& check, const pxhost::PluginLibrary& plugin, int32_t module_index,
              std::mt19937_64& random, int32_t rounds) {
@@ -93,8 +95,15 @@ CheckRun runCheck(const Check& check, const Target& target, std::mt19937_64& ran
         run.result.fail(report.reason);
         run.timed_out = true;
         break;
+    case ChildReport::Ending::kInterrupted:
+        run.result.skip(report.reason);
+        break;
     case ChildReport::Ending::kCrashed:
-        run.result.crash(kProcessNote + report.reason);
+        // A crash inside the plug-in names itself ("the module crashed in MOD_OPEN: ...").
+        run.result.crash(report.reason.rfind(kModuleNote, 0) == 0 ||
+                                 report.reason.rfind(kPluginNote, 0) == 0
+                             ? report.reason
+                             : kProcessNote + report.reason);
         break;
     }
     return run;

@@ -136,8 +136,8 @@ void writeSummary(const Totals& totals, JsonWriter& json) {
     }
     json.key("not_validated");
     json.beginObject();
-    for (const ListingStatus status :
-         {ListingStatus::kNotLoaded, ListingStatus::kCrashed, ListingStatus::kTimedOut}) {
+    for (const ListingStatus status : {ListingStatus::kNotLoaded, ListingStatus::kCrashed,
+                                       ListingStatus::kTimedOut, ListingStatus::kInterrupted}) {
         json.member(listingStatusName(status), uint64_t{totals.of(status)});
     }
     json.endObject();

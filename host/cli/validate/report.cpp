@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "io/interruption.h"
 #include "text/text_format.h"
 
 namespace pxcli::validate {
@@ -84,8 +85,8 @@ void Report::summary(const RunRecord& run, const Totals& totals) {
           << totals.of(Outcome::kSkipped) << " skipped, " << warnings << " warning"
           << (warnings == 1 ? "" : "s") << ", " << totals.of(Outcome::kCrashed) << " crashed";
     std::string separator = "; not validated: ";
-    for (const ListingStatus status :
-         {ListingStatus::kNotLoaded, ListingStatus::kCrashed, ListingStatus::kTimedOut}) {
+    for (const ListingStatus status : {ListingStatus::kNotLoaded, ListingStatus::kCrashed,
+                                       ListingStatus::kTimedOut, ListingStatus::kInterrupted}) {
         if (totals.of(status) > 0) {
             m_out << separator << totals.of(status) << ' ' << listingStatusName(status);
             separator = ", ";
@@ -95,6 +96,9 @@ void Report::summary(const RunRecord& run, const Totals& totals) {
     if (run.budget_spent) {
         m_out << "the run's budget of " << run.budget_seconds
               << " s was spent before every check ran\n";
+    }
+    if (run.interrupted_by != 0) {
+        m_out << "interrupted by " << signalName(run.interrupted_by) << " before every check ran\n";
     }
     m_out << "seed " << run.seed << " (replay with --seed " << run.seed
           << (run.strict ? " --strict" : "") << ")\n";

@@ -48,7 +48,7 @@ Totals tally(const RunRecord& run) {
         any_fails = any_fails || totals.of(outcome) > 0;
     }
     any_fails = any_fails || (run.strict && totals.of(Outcome::kWarning) > 0) ||
-                !run.unmatched_modules.empty() || run.budget_spent;
+                !run.unmatched_modules.empty() || run.budget_spent || run.interrupted_by != 0;
     totals.nothing = totals.checks == 0;
     totals.passed = !totals.nothing && !any_fails;
     return totals;

@@ -40,6 +40,7 @@ struct RunRecord {
     bool in_process = false;
     int64_t budget_seconds = 0;  // 0: no budget
     bool budget_spent = false;   // some checks were not run for want of time
+    int interrupted_by = 0;      // the signal that cut the run short, 0 for none
     std::vector<PluginRecord> plugins;
     std::vector<std::string> unmatched_modules;  // --module names no plug-in has
 };
@@ -51,7 +52,7 @@ struct Totals {
     size_t modules = 0;
     size_t checks = 0;
     std::array<size_t, kOutcomes> outcomes{};  // by Outcome
-    std::array<size_t, 4> not_validated{};     // plug-ins, by ListingStatus
+    std::array<size_t, 5> not_validated{};     // plug-ins, by ListingStatus
     bool nothing = false;                      // no check ran
     bool passed = false;
 

@@ -17,6 +17,7 @@
 #include "arguments.h"
 #include "cli_error.h"
 #include "io/atomic_file.h"
+#include "io/interruption.h"
 #include "plugins/plugin_listing.h"
 #include "text/suggestion.h"
 #include "text/text_table.h"
@@ -113,7 +114,10 @@ public:
         plugin.path = path;
         std::unique_ptr<pxhost::PluginLibrary> loaded;
         PluginListing listing;
-        if (budgetSpent()) {
+        if (interruption() != 0) {
+            listing.status = ListingStatus::kInterrupted;
+            listing.reason = interruptedNote(interruption());
+        } else if (budgetSpent()) {
             listing.status = ListingStatus::kTimedOut;
             listing.reason = "not examined: " + budgetNote();
         } else {
@@ -163,6 +167,7 @@ public:
             }
         }
         m_run.budget_spent = m_budget_spent;
+        m_run.interrupted_by = interruption();
         const validate::Totals totals = validate::tally(m_run);
         m_report.summary(m_run, totals);
         return totals;
@@ -221,6 +226,8 @@ private:
             record.check = &check;
             if (contains(m_options.skipped, check.name)) {
                 record.result.skip("skipped on request (--skip)");
+            } else if (interruption() != 0) {
+                record.result.skip(interruptedNote(interruption()));
             } else if (!hung.empty()) {
                 record.result.skip(hung);
             } else if (budgetSpent()) {
@@ -332,6 +339,11 @@ int validateCommand(const std::vector<std::string>& words) {
         options.budget_seconds = args.integer("budget", 0, 1, kMaxBudget);
     }
     run.in_process = options.isolation.in_process;
+    // Isolated, an interruption kills the running check and the reports are still written,
+    // naming what was not run; in process, nothing could stop a module that blocks signals.
+    if (!run.in_process) {
+        reportInterruptions();
+    }
     run.budget_seconds = options.budget_seconds.value_or(0);
     // A report that cannot be written is a fault of the command line, found before any
     // check runs rather than after all of them.
@@ -369,6 +381,12 @@ int validateCommand(const std::vector<std::string>& words) {
         std::ostringstream xml;
         validate::writeJunit(run, xml);
         writeFile(*junit, xml.str(), *args.value("junit"));
+    }
+    if (const int signal_number = interruption(); signal_number != 0) {
+        std::cout.flush();
+        std::cerr << "pxhost validate: interrupted by " << signalName(signal_number)
+                  << "; the checks left are reported as not run" << std::endl;
+        endByInterruption(signal_number);
     }
     return totals.passed ? kExitSuccess : kExitFailure;
 }

@@ -1,0 +1,33 @@
+// SIGINT, SIGTERM and SIGHUP to pxhost: the child process it is waiting for is killed at
+// once (a plug-in may block every signal there), temporary files are removed, and the
+// program ends by the signal, unless the command writes reports first (validate), in which
+// case the signal is only recorded and the command ends by it once they are written.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace pxcli {
+
+// Installs the handlers once; every command that writes files or starts children calls it.
+void handleInterruptions();
+// From now on an interruption is recorded instead of ending the program.
+void reportInterruptions();
+// The signal that interrupted the run, 0 while none has.
+int interruption();
+// Ends the program by the signal itself, as one it does not handle would: its parent
+// learns of the interruption (a shell's loop stops; the status shows 128 + the number).
+[[noreturn]] void endByInterruption(int signal_number);
+
+// "SIGTERM" for SIGTERM; "signal N" for a signal that is not an interruption.
+std::string signalName(int signal_number);
+// "not run: interrupted by SIGTERM": the reports' words for what an interruption left out.
+std::string interruptedNote(int signal_number);
+
+// The child an interruption kills; 0 for none.
+void setRunningChild(pid_t child);
+// In a new child: the signal mask and the interruptions' dispositions pxhost started with.
+void restoreInheritedSignals();
+
+}  // namespace pxcli
