@@ -46,6 +46,8 @@ intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void
     if (m_record == nullptr) {
         return 0;
     }
+    // Closing may free what opening allocated: never counted against the module.
+    const pxrt::Watching watching(code == MOD_CLOSE ? nullptr : m_watch);
     const intptr_t result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
     if (code == MOD_CLOSE) {
         m_record = nullptr;  // the record is gone with the object
@@ -305,7 +307,10 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
     if (m_record == nullptr) {
         return;
     }
-    m_process(m_record->object, start, count);
+    {
+        const pxrt::Watching watching(m_watch);
+        m_process(m_record->object, start, count);
+    }
     if (!m_config.check_stretch_writes) {
         return;
     }
@@ -400,7 +405,10 @@ void AudioInstance::deliver(const PxEvent& e) {
     }
     writeMembers();
     PxEvent copy = e;
-    m_record->event_entry(m_record->object, &copy);
+    {
+        const pxrt::Watching watching(m_watch);
+        m_record->event_entry(m_record->object, &copy);
+    }
     if (e.event_kind == EV_PIN_STATUS) {
         m_sleeping = false;  // the next input state change wakes a sleeping module
     }

@@ -13,6 +13,7 @@
 #include "host_call_log.h"
 #include "plugin_library.h"
 #include "px_records.h"
+#include "realtime_watch.h"
 
 namespace pxhost {
 
@@ -139,6 +140,10 @@ public:
     void deliver(const PxEvent& e);
 
     // ---- Observation -------------------------------------------------------------
+    // Counts what the module calls during its processing, event and request entries
+    // (MOD_CLOSE excepted) into `tally` (null: nothing counted), its callbacks to the host
+    // left out (see realtime_watch.h).
+    void watchModule(pxrt::Tally* tally) { m_watch = tally; }
     // log(), clearLog(), count(code) and findings() (writes outside a stretch, events
     // delivered late...) come from AudioCallLog.
 
@@ -174,6 +179,7 @@ private:
     uint32_t m_clock = 0;
     uint32_t m_clock_origin = 0;
     bool m_sleeping = false;
+    pxrt::Tally* m_watch = nullptr;
 };
 
 }  // namespace pxhost

@@ -37,6 +37,8 @@ done
 echo "== the Windows files in the 32-bit pxhost"
 qemu-i386 build/linux32/bin/pxhost validate build/win32/plugins/matrixdec.dll \
   build/win32/plugins/matrixenc.dll build/win32/plugins/utilkit.pxm
+echo "== the real-time checks on the Windows files"
+scripts/check-realtime-windows.sh
 echo "== the Windows files judged as Windows would, from both pxhosts"
 scripts/check-windows-host.sh
 
