@@ -27,8 +27,11 @@ AudioInstance::AudioInstance(const PluginLibrary& plugin, int32_t module_index, 
     if (m_config.block_size < 1) {
         m_config.block_size = 1;
     }
-    m_record = static_cast<PXMod_struct_base2*>(m_plugin.makeModule(
-        module_index, kKindAudio, reinterpret_cast<void*>(&AudioInstance::callback), this));
+    {
+        const EntryCall entry(*this, nullptr);
+        m_record = static_cast<PXMod_struct_base2*>(m_plugin.makeModule(
+            module_index, kKindAudio, reinterpret_cast<void*>(&AudioInstance::callback), this));
+    }
     if (m_record != nullptr) {
         m_process = m_record->process_entry;
     }
@@ -47,7 +50,7 @@ intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void
         return 0;
     }
     // Closing may free what opening allocated: never counted against the module.
-    const pxrt::Watching watching(code == MOD_CLOSE ? nullptr : m_watch);
+    const EntryCall entry(*this, code == MOD_CLOSE ? nullptr : m_watch);
     const intptr_t result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
     if (code == MOD_CLOSE) {
         m_record = nullptr;  // the record is gone with the object
@@ -308,7 +311,7 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
         return;
     }
     {
-        const pxrt::Watching watching(m_watch);
+        const EntryCall entry(*this, m_watch);
         m_process(m_record->object, start, count);
     }
     if (!m_config.check_stretch_writes) {
@@ -406,7 +409,7 @@ void AudioInstance::deliver(const PxEvent& e) {
     writeMembers();
     PxEvent copy = e;
     {
-        const pxrt::Watching watching(m_watch);
+        const EntryCall entry(*this, m_watch);
         m_record->event_entry(m_record->object, &copy);
     }
     if (e.event_kind == EV_PIN_STATUS) {
@@ -414,7 +417,24 @@ void AudioInstance::deliver(const PxEvent& e) {
     }
 }
 
+AudioInstance::EntryCall::EntryCall(AudioInstance& audio, pxrt::Tally* watch)
+    : m_audio(audio), m_thread_before(audio.m_entry_thread), m_watching(watch) {
+    m_audio.m_entry_thread = std::this_thread::get_id();
+    ++m_audio.m_entries;
+}
+
+AudioInstance::EntryCall::~EntryCall() {
+    --m_audio.m_entries;
+    m_audio.m_entry_thread = m_thread_before;
+}
+
 intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
+    // The audio side calls back only from within the host's call into it, on its thread.
+    if (m_entries == 0 || std::this_thread::get_id() != m_entry_thread) {
+        m_findings.push_back("host callback " + std::to_string(code) +
+                             " made outside the host's call into the module or on another "
+                             "thread than it");
+    }
     HostCall call = made(code, index, value, ptr, opt);
     call.clock = m_clock;
     call.process_entry = m_record != nullptr ? m_record->process_entry : nullptr;

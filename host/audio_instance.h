@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_call_log.h"
@@ -163,6 +164,21 @@ private:
     void dropRunaway(size_t still_due);
     bool isAudio(const HostPin& p) const { return p.datatype == DT_FSAMPLE; }
 
+    // While the host is inside one of the module's entries: the thread the module may call
+    // back on, and the real-time watch of its calls.
+    class EntryCall {
+    public:
+        EntryCall(AudioInstance& audio, pxrt::Tally* watch);
+        ~EntryCall();
+        EntryCall(const EntryCall&) = delete;
+        EntryCall& operator=(const EntryCall&) = delete;
+
+    private:
+        AudioInstance& m_audio;
+        std::thread::id m_thread_before;
+        pxrt::Watching m_watching;
+    };
+
     struct Queued {
         PxEvent event;
         uint64_t order;
@@ -180,6 +196,8 @@ private:
     uint32_t m_clock_origin = 0;
     bool m_sleeping = false;
     pxrt::Tally* m_watch = nullptr;
+    std::thread::id m_entry_thread;  // of the host's call into the module under way
+    int32_t m_entries = 0;           // how deep the host is in calls into the module
 };
 
 }  // namespace pxhost

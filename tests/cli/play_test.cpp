@@ -97,4 +97,31 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
     EXPECT_NE(strict.find("play 1\n"), std::string::npos) << strict;
 }
 
+TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNotCall) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here";
+    }
+    std::string plays;
+    for (const char* name : {"matrixdec", "matrixenc", "utilkit", "example"}) {
+        for (int module = 0; module < pxtest::moduleCount(name); ++module) {
+            plays += "timeout 30 \"$PXHOST\" play " + pluginPath(name) + " " +
+                     std::to_string(module) + " --seconds 0.1 --strict >> played.txt 2>&1 || " +
+                     "echo \"" + name + " " + std::to_string(module) + " failed\" >> played.txt\n";
+        }
+    }
+    const auto ran = runShell(
+        "export JACK_DEFAULT_SERVER=pxhost-test-all-" + std::to_string(getpid()) +
+            "\n"
+            "timeout 120 jackd --no-realtime -d dummy -r 48000 -p 64 >/dev/null 2>&1 & jackd=$!\n"
+            "trap 'kill $jackd 2>/dev/null' EXIT\n"
+            "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n" +
+            plays,
+        folder);
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    EXPECT_EQ(played.find(" failed"), std::string::npos) << played << ran.err;
+    EXPECT_EQ(played.find("real-time: nothing allocated"), played.find("real-time: ")) << played;
+    EXPECT_NE(played.find(" periods of 64 frames at 48000 Hz"), std::string::npos) << played;
+}
+
 }  // namespace

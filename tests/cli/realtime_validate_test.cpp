@@ -61,6 +61,21 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
     }
 }
 
+// The audio side calls back only from within the host's call into it, on that thread.
+TEST(PxhostValidateRealtime, ACallbackFromAnotherThreadIsAFinding) {
+    ScratchFolder folder;
+    const auto validated =
+        validateJson({"--only", "process-separate-buffers", "--module", "rt_other_thread",
+                      pxtest::fixturePlugin("realtime_faults")},
+                     folder);
+    const auto plugin = pluginOf(validated.doc, "realtime_faults.so");
+    EXPECT_EQ(outcomeOf(plugin, "rt_other_thread", "process-separate-buffers"), "failed");
+    EXPECT_TRUE(pxtest::notesMention(plugin, "rt_other_thread", "process-separate-buffers",
+                                     "host callback 3 made outside the host's call into the "
+                                     "module or on another thread than it"))
+        << validated.report;
+}
+
 TEST(PxhostValidateRealtime, TheShippedPluginsAndTheExamplePass) {
     ScratchFolder folder;
     const auto validated =
