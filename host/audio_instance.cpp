@@ -346,7 +346,9 @@ void AudioInstance::holdOutputs(int32_t start, int32_t count) {
 void AudioInstance::deliverDue() {
     int32_t delivered = 0;
     for (int32_t round = 0; round < kMaxRoundsPerClock; ++round) {
-        std::vector<Queued> due;
+        // A member, cleared each round: once grown, delivering events allocates nothing.
+        std::vector<Queued>& due = m_due;
+        due.clear();
         const auto is_due = [this](const Queued& q) {
             return distance(m_clock, q.event.time_stamp) <= 0;
         };
@@ -355,7 +357,9 @@ void AudioInstance::deliverDue() {
             return;
         }
         std::erase_if(m_queue, is_due);
-        std::stable_sort(due.begin(), due.end(), [this](const Queued& a, const Queued& b) {
+        // The order numbers are unique, so this order is total: no stable sort (which takes
+        // a buffer) is needed.
+        std::sort(due.begin(), due.end(), [this](const Queued& a, const Queued& b) {
             const int32_t da = distance(m_clock, a.event.time_stamp);
             const int32_t db = distance(m_clock, b.event.time_stamp);
             return da != db ? da < db : a.order < b.order;

@@ -191,6 +191,7 @@ private:
     PXProcessEntry m_process = nullptr;
     std::vector<HostPin> m_pins;
     std::vector<Queued> m_queue;
+    std::vector<Queued> m_due;  // deliverDue's events of one round
     uint64_t m_next_order = 0;
     uint32_t m_clock = 0;
     uint32_t m_clock_origin = 0;

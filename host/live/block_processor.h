@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_queue.h"
 #include "realtime_watch.h"
 
 namespace pxlive {
@@ -22,6 +23,8 @@ public:
     virtual void prepare(float sample_rate, int32_t period) = 0;
     // [audio] `frames` samples of every channel; allocates, locks and waits for nothing.
     virtual void process(const float* const* inputs, float* const* outputs, int32_t frames) = 0;
+    // [audio] A value command taken from the queue, applied before the next process().
+    virtual void apply(const ValueCommand& command) = 0;
     // [not audio] The end of the run: modules closed.
     virtual void finish() = 0;
     // The watched calls made inside each module's routines while processing, by module name.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,8 +47,11 @@ struct SessionReport {
 inline constexpr const char* kNoServer = "no JACK server: start one, for example `jackd -d dummy`";
 
 // Runs until IN ends (never with --loop), --seconds pass or `stop` becomes true (Ctrl-C);
-// throws std::runtime_error with kNoServer when there is no server.
+// throws std::runtime_error with kNoServer when there is no server. The callback applies
+// what `commands` holds at the start of each period; `idle` runs on the calling thread
+// every few milliseconds while the client plays (to read commands, say).
 SessionReport runSession(BlockProcessor& processor, FrameSource* source,
-                         const SessionOptions& options, const std::atomic<bool>& stop);
+                         const SessionOptions& options, const std::atomic<bool>& stop,
+                         CommandQueue& commands, const std::function<void()>& idle);
 
 }  // namespace pxlive

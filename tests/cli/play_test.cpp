@@ -97,6 +97,37 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
     EXPECT_NE(strict.find("play 1\n"), std::string::npos) << strict;
 }
 
+// --set reaches the module through the callback's command queue from the first period, and
+// lines on standard input while it plays; a line that says nothing valid is named.
+TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here";
+    }
+    const std::string script =
+        "export JACK_DEFAULT_SERVER=pxhost-test-set-" + std::to_string(getpid()) +
+        "\n"
+        "\"$PXHOST\" tone in.wav --seconds 3 --rate 48000 --channels 1 >/dev/null\n"
+        "timeout 60 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+        "trap 'kill $jackd 2>/dev/null' EXIT\n"
+        "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+        "(sleep 0.2; echo 'set Gain=loud'; echo 'hello'; sleep 2; echo 'set Gain=0') | "
+        "timeout 30 \"$PXHOST\" play " +
+        pluginPath("example") +
+        " 0 in.wav --set Gain=0.5 --seconds 2.5 > played.txt 2>&1 & play=$!\n"
+        "for i in $(seq 100); do jack_lsp | grep -q pxhost:Output && break; sleep 0.05; done\n"
+        "timeout 20 jack_rec -f recorded.wav -d 1 pxhost:Output >/dev/null 2>&1\n"
+        "wait $play; echo \"play $?\" >> played.txt\n";
+    const auto ran = runShell(script, folder);
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    for (const char* line : {"pxhost play: \"loud\" is not a value of pin Gain\n",
+                             "pxhost play: \"hello\" is not \"set PIN=VALUE\"\n",
+                             "real-time: nothing allocated", "play 0\n"}) {
+        EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played << ran.err;
+    }
+    EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);
+}
+
 TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNotCall) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {

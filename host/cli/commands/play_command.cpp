@@ -1,5 +1,8 @@
 #include "commands/play_command.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <iomanip>
 #include <iostream>
@@ -58,13 +61,69 @@ std::string callsOf(const pxrt::Tally& tally) {
     return text;
 }
 
+// Lines "set PIN=VALUE" on standard input while the module plays, read without waiting:
+// each becomes a command the callback applies at its next period.
+class StdinCommands {
+public:
+    StdinCommands(const pxlive::ModuleProcessor& processor, pxlive::CommandQueue& queue)
+        : m_processor(processor), m_queue(queue) {}
+
+    void poll() {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        while (m_open && ::poll(&in, 1, 0) == 1) {
+            char bytes[kChunk];
+            const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (got <= 0) {
+                m_open = false;
+                return;
+            }
+            m_pending.append(bytes, static_cast<size_t>(got));
+            for (size_t end = m_pending.find('\n'); end != std::string::npos;
+                 end = m_pending.find('\n')) {
+                handle(m_pending.substr(0, end));
+                m_pending.erase(0, end + 1);
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kChunk = 256;
+
+    void handle(const std::string& line) {
+        const std::string kSet = "set ";
+        if (line.empty()) {
+            return;
+        }
+        if (line.rfind(kSet, 0) != 0) {
+            std::cerr << "pxhost play: \"" << line << "\" is not \"set PIN=VALUE\"\n";
+            return;
+        }
+        try {
+            if (!m_queue.push(m_processor.parseSetting(line.substr(kSet.size())))) {
+                std::cerr << "pxhost play: too many commands waiting; \"" << line << "\" dropped\n";
+            }
+        } catch (const std::invalid_argument& error) {
+            std::cerr << "pxhost play: " << error.what() << '\n';
+        }
+    }
+
+    const pxlive::ModuleProcessor& m_processor;
+    pxlive::CommandQueue& m_queue;
+    std::string m_pending;
+    bool m_open = true;
+};
+
 }  // namespace
 
 const CommandUsage kPlayUsage{
     "play",
-    "pxhost play PLUGIN MODULE [IN] [--name NAME] [--connect] [--seconds S] [--loop] [--strict]",
+    "pxhost play PLUGIN MODULE [IN] [--set PIN=VALUE]... [--name NAME] [--connect] [--seconds S] "
+    "[--loop] [--strict]",
     "play an audio module live through a JACK server",
-    {{"name", "NAME", "the JACK client's name (default pxhost)"},
+    {{"set", "PIN=VALUE",
+      "set a value input (by name or index) from the first period; repeatable. While the "
+      "module plays, lines \"set PIN=VALUE\" on standard input set values at the next period"},
+     {"name", "NAME", "the JACK client's name (default pxhost)"},
      {"connect", "",
       "connect the outputs to the system's playback ports, and the inputs to its capture "
       "ports when there is no IN"},
@@ -102,11 +161,21 @@ int playCommand(const std::vector<std::string>& words) {
                            counted(inputs, "audio input", "audio inputs"));
         }
     }
+    pxlive::CommandQueue commands;
+    for (const std::string& setting : args.values("set")) {
+        try {
+            commands.push(processor.parseSetting(setting));
+        } catch (const std::invalid_argument& error) {
+            throw UsageError(std::string("--set: ") + error.what());
+        }
+    }
+    StdinCommands typed(processor, commands);
     std::signal(SIGINT, &onInterrupt);
     std::signal(SIGTERM, &onInterrupt);
     pxlive::SessionReport report;
     try {
-        report = pxlive::runSession(processor, source.get(), options, interrupted);
+        report = pxlive::runSession(processor, source.get(), options, interrupted, commands,
+                                    [&typed] { typed.poll(); });
     } catch (const std::runtime_error& error) {
         throw CliError(error.what());
     }
