@@ -42,9 +42,11 @@ void* __libc_memalign(size_t alignment, size_t size);
 
 namespace {
 
-// The next definition of `name` after this program's: the C library's.
+// The next definition of `name` after this program's: the C library's. Looked up once, on
+// the first call; what the lookup itself calls is not the caller's.
 template <typename Function>
 Function next(const char* name) {
+    const pxrt::Paused paused;
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
