@@ -1,10 +1,10 @@
 // The real-time watch from inside: which calls count into which tally as watches nest and
 // pause, how a tally describes them, and a tally that runs out of room.
+#include "realtime_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "realtime_watch.h"
 
 namespace {
 
