@@ -15,9 +15,18 @@ using pxtest::pluginPath;
 using pxtest::runShell;
 using pxtest::ScratchFolder;
 
+// Sanitizer builds leave play's watch out (their runtimes take the C library's functions
+// over) and would report libjack's own allocations as leaks: these tests are for the others.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool playBuilt(const ScratchFolder& folder) {
-    return runShell("\"$PXHOST\" play --help && command -v jackd && command -v jack_rec", folder)
-               .status == 0;
+    return !kSanitized &&
+           runShell("\"$PXHOST\" play --help && command -v jackd && command -v jack_rec", folder)
+                   .status == 0;
 }
 
 // The root mean square of every sample of a sound file.
@@ -40,7 +49,7 @@ double rms(const std::string& path) {
 TEST(PxhostPlay, WithoutAServerSaysHowToStartOne) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
-        GTEST_SKIP() << "pxhost play or jackd is not built or installed here";
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
     }
     const auto ran = runShell("JACK_DEFAULT_SERVER=pxhost-test-none-" + std::to_string(getpid()) +
                                   " timeout 20 \"$PXHOST\" play " + pluginPath("matrixenc") + " 0",
@@ -54,7 +63,7 @@ TEST(PxhostPlay, WithoutAServerSaysHowToStartOne) {
 TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
-        GTEST_SKIP() << "pxhost play or jackd is not built or installed here";
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
     }
     const std::string server = "pxhost-test-" + std::to_string(getpid());
     const std::string script =
@@ -102,7 +111,7 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
 TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
-        GTEST_SKIP() << "pxhost play or jackd is not built or installed here";
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
     }
     const std::string script =
         "export JACK_DEFAULT_SERVER=pxhost-test-set-" + std::to_string(getpid()) +
@@ -131,7 +140,7 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
 TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNotCall) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
-        GTEST_SKIP() << "pxhost play or jackd is not built or installed here";
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
     }
     std::string plays;
     for (const char* name : {"matrixdec", "matrixenc", "utilkit", "example"}) {

@@ -196,7 +196,10 @@ int playCommand(const std::vector<std::string>& words) {
         std::cout << "real-time: the host calls " << calls << " in the callback\n";
         any = true;
     }
-    if (!any) {
+    if (!pxrt::interposed()) {
+        std::cout << "real-time: not watched in this build (a sanitizer takes the C library's "
+                     "functions over)\n";
+    } else if (!any) {
         std::cout << "real-time: nothing allocated, locked, slept or did I/O in the callback\n";
     }
     if (any && args.flag("strict")) {
