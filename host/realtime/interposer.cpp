@@ -3,20 +3,23 @@
 // binds them here first. Each counts itself into the calling thread's watch, then does what
 // the library's own does. Linked only into programs that watch (pxhost).
 //
-// Sanitizer runtimes take these functions over themselves: there the interposer is left
-// out, and pxrt::interposed() says so.
+// A sanitizer's runtime owns the allocator: under GCC's sanitizers (shared runtimes, loaded
+// ahead of the C library) allocations are counted through the runtime's allocation hooks,
+// and the other functions here forward to its interceptors. Clang links its runtimes into
+// the program itself, where these definitions would replace its interceptors: there the
+// interposer is left out, and pxrt::interposed() says so.
 #include "realtime_watch.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PX_RT_SANITIZED 1
-#elif defined(__has_feature)
+#if defined(__clang__) && defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
     __has_feature(memory_sanitizer)
-#define PX_RT_SANITIZED 1
+#define PX_RT_LEFT_OUT 1
 #endif
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PX_RT_ALLOCATION_HOOKS 1
 #endif
 
-#ifndef PX_RT_SANITIZED
+#ifndef PX_RT_LEFT_OUT
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -30,15 +33,6 @@
 #include <new>
 
 using pxrt::CallKind;
-
-// The C library's allocator under its other names: forwarding there needs no lookup.
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
-void* __libc_memalign(size_t alignment, size_t size);
-}
 
 namespace {
 
@@ -55,6 +49,43 @@ Function next(const char* name) {
     pxrt::count(#name, kind);                                \
     static const auto real = next<decltype(&::name)>(#name); \
     return real(__VA_ARGS__)
+
+}  // namespace
+
+#ifdef PX_RT_ALLOCATION_HOOKS
+
+// The runtime's hooks on its allocator (GCC installs no header declaring them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void* block, size_t size),
+    void (*free_hook)(const volatile void* block));
+
+namespace {
+
+void onMalloc(const volatile void*, size_t) { pxrt::count("malloc", CallKind::kAllocation); }
+void onFree(const volatile void* block) {
+    if (block != nullptr) {
+        pxrt::count("free", CallKind::kAllocation);
+    }
+}
+
+[[gnu::constructor]] void installHooks() {
+    __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+}
+
+}  // namespace
+
+#else
+
+// The C library's allocator under its other names: forwarding there needs no lookup.
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+void* __libc_memalign(size_t alignment, size_t size);
+}
+
+namespace {
 
 void* allocate(const char* name, size_t size) {
     pxrt::count(name, CallKind::kAllocation);
@@ -106,6 +137,32 @@ void* aligned_alloc(size_t alignment, size_t size) noexcept {
 int posix_memalign(void** block, size_t alignment, size_t size) noexcept {
     PX_RT_FORWARD(CallKind::kAllocation, posix_memalign, block, alignment, size);
 }
+
+}  // extern "C"
+
+// ---- The C++ runtime's allocation ----------------------------------------------------
+void* operator new(size_t size) { return allocateOrThrow("operator new", size); }
+void* operator new[](size_t size) { return allocateOrThrow("operator new[]", size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return allocate("operator new", size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return allocate("operator new[]", size);
+}
+void operator delete(void* block) noexcept { release("operator delete", block); }
+void operator delete[](void* block) noexcept { release("operator delete[]", block); }
+void operator delete(void* block, size_t) noexcept { release("operator delete", block); }
+void operator delete[](void* block, size_t) noexcept { release("operator delete[]", block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    release("operator delete", block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    release("operator delete[]", block);
+}
+
+#endif  // PX_RT_ALLOCATION_HOOKS
+
+extern "C" {
 
 // ---- Locks and waits --------------------------------------------------------------
 int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept {
@@ -185,24 +242,4 @@ int printf(const char* format, ...) {
 
 }  // extern "C"
 
-// ---- The C++ runtime's allocation ----------------------------------------------------
-void* operator new(size_t size) { return allocateOrThrow("operator new", size); }
-void* operator new[](size_t size) { return allocateOrThrow("operator new[]", size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    return allocate("operator new", size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    return allocate("operator new[]", size);
-}
-void operator delete(void* block) noexcept { release("operator delete", block); }
-void operator delete[](void* block) noexcept { release("operator delete[]", block); }
-void operator delete(void* block, size_t) noexcept { release("operator delete", block); }
-void operator delete[](void* block, size_t) noexcept { release("operator delete[]", block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    release("operator delete", block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    release("operator delete[]", block);
-}
-
-#endif  // PX_RT_SANITIZED
+#endif  // PX_RT_LEFT_OUT

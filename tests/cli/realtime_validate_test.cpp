@@ -15,6 +15,13 @@ using pxtest::pluginPath;
 using pxtest::ScratchFolder;
 using pxtest::validateJson;
 
+// A sanitizer's runtime owns the allocator and reports each allocation as malloc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kAllocationCall = "calls malloc ";
+#else
+constexpr const char* kAllocationCall = "calls operator new[] ";
+#endif
+
 const std::vector<std::string> kRealtimeChecks{"realtime-allocation", "realtime-locks",
                                                "realtime-io"};
 
@@ -44,7 +51,7 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
         const char* check;  // the one that fails; the others succeed
         const char* reason;
     } cases[] = {
-        {"rt_allocates", "realtime-allocation", "calls operator new[] "},
+        {"rt_allocates", "realtime-allocation", kAllocationCall},
         {"rt_locks", "realtime-locks", "calls pthread_mutex_lock "},
         // GCC writes a constant line with fputs as fwrite.
         {"rt_prints", "realtime-io", "calls fwrite 1 time while processing"},
