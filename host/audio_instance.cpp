@@ -31,8 +31,11 @@ AudioInstance::AudioInstance(const PluginLibrary& plugin, int32_t module_index, 
     if (m_config.block_size < 1) {
         m_config.block_size = 1;
     }
-    m_record = static_cast<PXMod_struct_base2*>(m_plugin.makeModule(
-        module_index, kKindAudio, reinterpret_cast<void*>(&AudioInstance::callback), this));
+    {
+        const EntryCall entry(*this, nullptr);
+        m_record = static_cast<PXMod_struct_base2*>(m_plugin.makeModule(
+            module_index, kKindAudio, reinterpret_cast<void*>(&AudioInstance::callback), this));
+    }
     if (m_record != nullptr) {
         m_process = m_record->process_entry;
     }
@@ -56,6 +59,8 @@ intptr_t AudioInstance::request(int32_t code, int32_t index, int32_t value, void
     intptr_t result = 0;
     {
         const PluginCall inside(kModuleSubject, audioRequestName(code), unbound());
+        // Closing may free what opening allocated: never counted against the module.
+        const EntryCall entry(*this, code == MOD_CLOSE ? nullptr : m_watch);
         result = m_record->dispatch_entry(m_record, code, index, value, ptr, opt);
     }
     if (code == MOD_OPEN) {
@@ -321,6 +326,7 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
     }
     {
         const PluginCall inside(kModuleSubject, "process", unbound());
+        const EntryCall entry(*this, m_watch);
         m_process(m_record->object, start, count);
     }
     if (!m_config.check_stretch_writes) {
@@ -355,7 +361,9 @@ void AudioInstance::holdOutputs(int32_t start, int32_t count) {
 void AudioInstance::deliverDue() {
     int32_t delivered = 0;
     for (int32_t round = 0; round < kMaxRoundsPerClock; ++round) {
-        std::vector<Queued> due;
+        // A member, cleared each round: once grown, delivering events allocates nothing.
+        std::vector<Queued>& due = m_due;
+        due.clear();
         const auto is_due = [this](const Queued& q) {
             return distance(m_clock, q.event.time_stamp) <= 0;
         };
@@ -364,7 +372,9 @@ void AudioInstance::deliverDue() {
             return;
         }
         std::erase_if(m_queue, is_due);
-        std::stable_sort(due.begin(), due.end(), [this](const Queued& a, const Queued& b) {
+        // The order numbers are unique, so this order is total: no stable sort (which takes
+        // a buffer) is needed.
+        std::sort(due.begin(), due.end(), [this](const Queued& a, const Queued& b) {
             const int32_t da = distance(m_clock, a.event.time_stamp);
             const int32_t db = distance(m_clock, b.event.time_stamp);
             return da != db ? da < db : a.order < b.order;
@@ -419,6 +429,7 @@ void AudioInstance::deliver(const PxEvent& e) {
     PxEvent copy = e;
     {
         const PluginCall inside(kModuleSubject, "an event", unbound());
+        const EntryCall entry(*this, m_watch);
         m_record->event_entry(m_record->object, &copy);
     }
     if (e.event_kind == EV_PIN_STATUS) {
@@ -426,7 +437,24 @@ void AudioInstance::deliver(const PxEvent& e) {
     }
 }
 
+AudioInstance::EntryCall::EntryCall(AudioInstance& audio, pxrt::Tally* watch)
+    : m_audio(audio), m_thread_before(audio.m_entry_thread), m_watching(watch) {
+    m_audio.m_entry_thread = std::this_thread::get_id();
+    ++m_audio.m_entries;
+}
+
+AudioInstance::EntryCall::~EntryCall() {
+    --m_audio.m_entries;
+    m_audio.m_entry_thread = m_thread_before;
+}
+
 intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
+    // The audio side calls back only from within the host's call into it, on its thread.
+    if (m_entries == 0 || std::this_thread::get_id() != m_entry_thread) {
+        m_findings.push_back("host callback " + std::to_string(code) +
+                             " made outside the host's call into the module or on another "
+                             "thread than it");
+    }
     HostCall call = made(code, index, value, ptr, opt);
     call.clock = m_clock;
     call.process_entry = m_record != nullptr ? m_record->process_entry : nullptr;

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_call_log.h"
 #include "plugin_library.h"
 #include "px_records.h"
+#include "realtime_watch.h"
 
 namespace pxhost {
 
@@ -139,6 +141,10 @@ public:
     void deliver(const PxEvent& e);
 
     // ---- Observation -------------------------------------------------------------
+    // Counts what the module calls during its processing, event and request entries
+    // (MOD_CLOSE excepted) into `tally` (null: nothing counted), its callbacks to the host
+    // left out (see realtime_watch.h).
+    void watchModule(pxrt::Tally* tally) { m_watch = tally; }
     // log(), clearLog(), count(code) and findings() (writes outside a stretch, events
     // delivered late...) come from AudioCallLog.
 
@@ -158,6 +164,21 @@ private:
     void dropRunaway(size_t still_due);
     bool isAudio(const HostPin& p) const { return p.datatype == DT_FSAMPLE; }
 
+    // While the host is inside one of the module's entries: the thread the module may call
+    // back on, and the real-time watch of its calls.
+    class EntryCall {
+    public:
+        EntryCall(AudioInstance& audio, pxrt::Tally* watch);
+        ~EntryCall();
+        EntryCall(const EntryCall&) = delete;
+        EntryCall& operator=(const EntryCall&) = delete;
+
+    private:
+        AudioInstance& m_audio;
+        std::thread::id m_thread_before;
+        pxrt::Watching m_watching;
+    };
+
     struct Queued {
         PxEvent event;
         uint64_t order;
@@ -175,10 +196,14 @@ private:
     bool unbound() const { return m_opened && !m_pins_asked; }
     std::vector<HostPin> m_pins;
     std::vector<Queued> m_queue;
+    std::vector<Queued> m_due;  // deliverDue's events of one round
     uint64_t m_next_order = 0;
     uint32_t m_clock = 0;
     uint32_t m_clock_origin = 0;
     bool m_sleeping = false;
+    pxrt::Tally* m_watch = nullptr;
+    std::thread::id m_entry_thread;  // of the host's call into the module under way
+    int32_t m_entries = 0;           // how deep the host is in calls into the module
 };
 
 }  // namespace pxhost

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "realtime_watch.h"
+
 namespace pxhost {
 
 // `Instance` answers the calls (`answer`, a friend may keep it private); `Record` is
@@ -26,9 +28,11 @@ public:
     const std::vector<std::string>& findings() const { return m_findings; }
 
 protected:
-    // The host entry given to makeModule.
+    // The host entry given to makeModule. What the host does to answer is its own work,
+    // never counted against the module's watched calls.
     static intptr_t callback(Record* record, int32_t code, int32_t index, int32_t value, void* ptr,
                              float opt) {
+        const pxrt::Paused paused;
         return static_cast<Instance*>(record->host_ptr)->answer(code, index, value, ptr, opt);
     }
     // A log entry for a call as the object made it; the instance adds what it knows.

@@ -15,6 +15,7 @@ packages=(
   valgrind clang libclang-rt-14-dev  # memory checks, sanitizers and fuzzing
   gcovr                            # coverage report (scripts/coverage.sh)
   clang-format                     # scripts/format.sh
+  jackd2 libjack-jackd2-dev        # pxhost play, and its tests' dummy servers and jack_rec
   pandoc man-db                    # the package's HTML guide, pxhost.1 (scripts/check-guide.sh)
   file binutils                    # the kit's pxhosts stripped (scripts/check-kit.sh)
 )

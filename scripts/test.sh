@@ -40,6 +40,8 @@ done
 echo "== the Windows files in the 32-bit pxhost"
 qemu-i386 build/linux32/bin/pxhost validate build/win32/plugins/matrixdec.dll \
   build/win32/plugins/matrixenc.dll build/win32/plugins/utilkit.pxm
+echo "== the real-time checks on the Windows files"
+scripts/check-realtime-windows.sh
 echo "== the Windows files against the linux32 libraries, fuzz inputs compared bit for bit"
 scripts/fuzz-differential.sh 60
 echo "== the Windows files judged as Windows would, from both pxhosts"

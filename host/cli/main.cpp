@@ -18,6 +18,9 @@
 #include "commands/pins_command.h"
 #include "commands/plot_command.h"
 #include "commands/render_command.h"
+#ifdef PXHOST_LIVE
+#include "commands/play_command.h"
+#endif
 #include "commands/run_command.h"
 #include "commands/tone_command.h"
 #include "io/child_process.h"
@@ -36,7 +39,7 @@ struct Command {
     int (*run)(const std::vector<std::string>& words);
 };
 
-const std::array<Command, 9> kCommands{{
+const Command kCommands[] = {
     {&pxcli::kListUsage, &pxcli::listCommand},
     {&pxcli::kPinsUsage, &pxcli::pinsCommand},
     {&pxcli::kRenderUsage, &pxcli::renderCommand},
@@ -46,7 +49,10 @@ const std::array<Command, 9> kCommands{{
     {&pxcli::kPlotUsage, &pxcli::plotCommand},
     {&pxcli::kToneUsage, &pxcli::toneCommand},
     {&pxcli::kInspectUsage, &pxcli::inspectCommand},
-}};
+#ifdef PXHOST_LIVE
+    {&pxcli::kPlayUsage, &pxcli::playCommand},
+#endif
+};
 constexpr std::string_view kUsagePrefix = "usage: ";
 constexpr size_t kSynopsisIndent = 2;
 constexpr size_t kSummaryIndent = 6;

@@ -59,6 +59,7 @@ PX_WINAPI void InitializeCriticalSection(CriticalSection* section) {
 PX_WINAPI void DeleteCriticalSection(CriticalSection* section) { *section = CriticalSection{}; }
 
 PX_WINAPI void EnterCriticalSection(CriticalSection* section) {
+    const WatchedCall watched("EnterCriticalSection", pxrt::CallKind::kLock);
     ++section->lock_count;
     ++section->recursion_count;
     section->owning_thread = threadBlock().thread_id;
@@ -106,6 +107,7 @@ PX_WINAPI Bool ReleaseSemaphore(void* handle, int32_t release, int32_t* previous
 // No other thread can release the semaphore: a wait on an empty one times out at once,
 // and an endless one would never end, so it is reported and aborted.
 PX_WINAPI uint32_t WaitForSingleObject(void* handle, uint32_t milliseconds) {
+    const WatchedCall watched("WaitForSingleObject", pxrt::CallKind::kLock);
     Semaphore* semaphore = semaphoreOf(handle);
     if (semaphore == nullptr) {
         return kWaitFailed;
@@ -130,6 +132,7 @@ PX_WINAPI Bool CloseHandle(void* handle) {
 }
 
 PX_WINAPI void Sleep(uint32_t milliseconds) {
+    const WatchedCall watched("Sleep", pxrt::CallKind::kSleep);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -8,10 +8,27 @@
 namespace pxhost::win32 {
 namespace {
 
-void* msvcrt_malloc(size_t size) { return std::malloc(size); }
-void* msvcrt_calloc(size_t count, size_t size) { return std::calloc(count, size); }
-void* msvcrt_realloc(void* block, size_t size) { return std::realloc(block, size); }
-void msvcrt_free(void* block) { std::free(block); }
+constexpr auto kAllocation = pxrt::CallKind::kAllocation;
+
+void* msvcrt_malloc(size_t size) {
+    const WatchedCall watched("malloc", kAllocation);
+    return std::malloc(size);
+}
+void* msvcrt_calloc(size_t count, size_t size) {
+    const WatchedCall watched("calloc", kAllocation);
+    return std::calloc(count, size);
+}
+void* msvcrt_realloc(void* block, size_t size) {
+    const WatchedCall watched("realloc", kAllocation);
+    return std::realloc(block, size);
+}
+void msvcrt_free(void* block) {
+    if (block == nullptr) {
+        return;
+    }
+    const WatchedCall watched("free", kAllocation);
+    std::free(block);
+}
 const void* msvcrt_memchr(const void* s, int c, size_t n) { return std::memchr(s, c, n); }
 int msvcrt_memcmp(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n); }
 void* msvcrt_memcpy(void* to, const void* from, size_t n) { return std::memcpy(to, from, n); }

@@ -65,7 +65,7 @@ void msvcrt_initterm(Initialiser* begin, Initialiser* end) {
 }
 
 // The runtime's internal locks: one thread, nothing to exclude.
-void msvcrt_lock(int /*lock*/) {}
+void msvcrt_lock(int /*lock*/) { const WatchedCall watched("_lock", pxrt::CallKind::kLock); }
 void msvcrt_unlock(int /*lock*/) {}
 
 [[noreturn]] void msvcrt_abort() { std::abort(); }

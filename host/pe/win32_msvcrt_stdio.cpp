@@ -27,6 +27,7 @@ struct WinFile {
 static_assert(sizeof(WinFile) == 32);
 
 constexpr size_t kIobEntries = 20;
+constexpr auto kIo = pxrt::CallKind::kIo;
 constexpr int kStandardStreams = 3;
 
 WinFile iob[kIobEntries] = {{.file = 0}, {.file = 1}, {.file = 2}};
@@ -41,30 +42,38 @@ FILE* streamOf(WinFile* file) {
 }
 
 int msvcrt_fputc(int c, WinFile* file) {
+    const WatchedCall watched("fputc", kIo);
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::fputc(c, stream) : EOF;
 }
 
 int msvcrt_fputs(const char* text, WinFile* file) {
+    const WatchedCall watched("fputs", kIo);
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::fputs(text, stream) : EOF;
 }
 
 size_t msvcrt_fwrite(const void* data, size_t size, size_t count, WinFile* file) {
+    const WatchedCall watched("fwrite", kIo);
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::fwrite(data, size, count, stream) : 0;
 }
 
 // The caller's argument list is a plain pointer to its stack arguments, as the host's is.
 int msvcrt_vfprintf(WinFile* file, const char* format, va_list arguments) {
+    const WatchedCall watched("vfprintf", kIo);
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::vfprintf(stream, format, arguments) : -1;
 }
 
 int msvcrt_read(int fd, void* buffer, unsigned size) {
+    const WatchedCall watched("_read", kIo);
     return static_cast<int>(read(fd, buffer, size));
 }
-int msvcrt_close(int fd) { return close(fd); }
+int msvcrt_close(int fd) {
+    const WatchedCall watched("_close", kIo);
+    return close(fd);
+}
 char* msvcrt_strerror(int code) { return std::strerror(code); }
 // The low error numbers the runtime uses are the host's too.
 int* msvcrt_errno() { return &errno; }

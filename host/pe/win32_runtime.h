@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "realtime_watch.h"
+
 namespace pxhost::win32 {
 
 #define PX_WINAPI __attribute__((stdcall))
@@ -28,6 +30,18 @@ extern const std::span<const Export> kKernel32Text;
 extern const std::span<const Export> kMsvcrtMemory;
 extern const std::span<const Export> kMsvcrtStdio;
 extern const std::span<const Export> kMsvcrtRuntime;
+
+// A call the audio side must not make, counted once under the Windows function's name in
+// the calling thread's real-time watch; the host's own work for it is not counted again.
+class WatchedCall {
+public:
+    WatchedCall(const char* name, pxrt::CallKind kind)
+        : m_counted((pxrt::count(name, kind), true)) {}
+
+private:
+    bool m_counted;
+    pxrt::Paused m_paused;  // made after the count
+};
 
 // Error codes GetLastError answers.
 constexpr uint32_t kErrorSuccess = 0;

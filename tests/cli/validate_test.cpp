@@ -109,7 +109,7 @@ TEST(PxhostValidate, StrictTurnsTheSleepWarningIntoAFailure) {
     for (const char* check :
          {"process-separate-buffers", "process-in-place", "reads-inside-stretch", "output-states",
           "finite-output", "many-instances", "unknown-requests", "wake-on-state-change",
-          "events-on-time"}) {
+          "events-on-time", "realtime-allocation", "realtime-locks", "realtime-io"}) {
         args.insert(args.end(), {"--skip", check});
     }
     args.push_back(pxtest::fixturePlugin("faulty"));
@@ -181,8 +181,9 @@ TEST(PxhostValidate, ListsItsChecks) {
     ScratchFolder folder;
     const auto ran = runPxhost({"validate", "--list-checks"}, folder);
     EXPECT_EQ(ran.status, 0);
-    for (const char* check : {"registry-dense", "pins-patch-store-rule", "process-in-place",
-                              "sleep-when-constant", "events-on-time", "gui-random-values"}) {
+    for (const char* check :
+         {"registry-dense", "pins-patch-store-rule", "process-in-place", "sleep-when-constant",
+          "events-on-time", "realtime-allocation", "gui-random-values"}) {
         EXPECT_NE(ran.out.find(check), std::string::npos) << check;
     }
 }

@@ -78,6 +78,18 @@ constexpr std::array kChecks{
           "state changes at random sample times; every event delivered at its time stamp, none "
           "posted for the past",
           &checkEventsOnTime},
+    Check{"realtime-allocation", kModule,
+          "no malloc, calloc, realloc, free, operator new or delete while processing, taking "
+          "events and answering requests between blocks (open and close may)",
+          &checkRealtimeAllocation},
+    Check{"realtime-locks", kModule,
+          "no lock, wait or sleep (mutexes, critical sections, semaphores) while processing, "
+          "taking events and answering requests between blocks",
+          &checkRealtimeLocks},
+    Check{"realtime-io", kModule,
+          "no file or console I/O (printing included) while processing, taking events and "
+          "answering requests between blocks",
+          &checkRealtimeIo},
     Check{"gui-initialise-close", kModule,
           "the GUI side initialised with either flag and closed, answering 1",
           &checkGuiInitialiseClose},

@@ -41,6 +41,11 @@ void checkReadsInsideStretch(Context& context, Result& result);
 // event_checks.cpp
 void checkEventsOnTime(Context& context, Result& result);
 
+// realtime_checks.cpp
+void checkRealtimeAllocation(Context& context, Result& result);
+void checkRealtimeLocks(Context& context, Result& result);
+void checkRealtimeIo(Context& context, Result& result);
+
 // gui_checks.cpp
 void checkGuiInitialiseClose(Context& context, Result& result);
 void checkGuiRandomValues(Context& context, Result& result);

@@ -1,0 +1,57 @@
+// A run of a block processor as a JACK client: one port per channel, the server's period
+// and rate, IN (if any) decoded ahead by a reader thread into a lock-free ring buffer, and
+// a report at the end. The audio callback only copies, processes and measures.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "block_processor.h"
+#include "callback_timing.h"
+#include "realtime_watch.h"
+
+namespace pxlive {
+
+// Decoded frames, interleaved, read ahead of the callback (io/sound_file in pxhost).
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual int32_t channels() const = 0;
+    // Up to `frames` frames; 0 at the end.
+    virtual size_t read(float* interleaved, size_t frames) = 0;
+    // Back to the first frame (for --loop).
+    virtual void rewind() = 0;
+};
+
+struct SessionOptions {
+    std::string client_name = "pxhost";
+    bool connect = false;  // outputs to the system's playback ports (inputs to capture)
+    std::optional<double> seconds;
+    bool loop = false;
+};
+
+struct SessionReport {
+    uint64_t periods = 0;
+    uint32_t period = 0;
+    uint32_t sample_rate = 0;
+    uint64_t xruns = 0;
+    uint64_t underruns = 0;  // periods the reader had not filled in time
+    double median = 0.0, p99 = 0.0, worst = 0.0;
+    pxrt::Tally host;  // the host's own calls in the callback, outside the modules
+};
+
+// The text of the error when no server answers.
+inline constexpr const char* kNoServer = "no JACK server: start one, for example `jackd -d dummy`";
+
+// Runs until IN ends (never with --loop), --seconds pass or `stop` becomes true (Ctrl-C);
+// throws std::runtime_error with kNoServer when there is no server. The callback applies
+// what `commands` holds at the start of each period; `idle` runs on the calling thread
+// every few milliseconds while the client plays (to read commands, say).
+SessionReport runSession(BlockProcessor& processor, FrameSource* source,
+                         const SessionOptions& options, const std::atomic<bool>& stop,
+                         CommandQueue& commands, const std::function<void()>& idle);
+
+}  // namespace pxlive

@@ -1,0 +1,73 @@
+// The real-time watch: counts the calls a thread makes that an audio callback must not make
+// (allocations, locks and waits, sleeps, file and console I/O), while the thread is inside
+// a stretch the host watches. Nothing here allocates, locks or waits itself, so the watch
+// may run on the audio thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pxrt {
+
+enum class CallKind { kAllocation, kLock, kSleep, kIo };
+
+// The calls counted in one watched stretch of work, by function name. Fixed room, so
+// that counting never allocates; names beyond it are counted in `others`.
+struct Tally {
+    static constexpr size_t kRoom = 32;
+    struct Entry {
+        const char* name = nullptr;  // a text that lives as long as the program
+        CallKind kind = CallKind::kAllocation;
+        uint64_t count = 0;
+    };
+    Entry entries[kRoom];
+    size_t used = 0;
+    uint64_t others = 0;
+
+    uint64_t total() const;
+    uint64_t total(CallKind kind) const;
+    void clear() { *this = Tally{}; }
+};
+
+// Counts a call of `name` into the calling thread's tally, if it has one.
+void count(const char* name, CallKind kind);
+
+// The calling thread's tally: null when it is not watched.
+Tally* watched();
+
+// While alive, the calling thread's calls are counted into `tally` (null: into what they
+// were counted into already). Restores what was counted into before.
+class Watching {
+public:
+    explicit Watching(Tally* tally);
+    ~Watching();
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+protected:
+    struct Pause {};
+    explicit Watching(Pause);
+
+private:
+    Tally* m_before;
+};
+
+// While alive, nothing the calling thread calls is counted: the host's own work inside a
+// watched stretch (a callback answered, a Windows function the host provides, which counts
+// itself once under its own name).
+class Paused : public Watching {
+public:
+    Paused() : Watching(Pause{}) {}
+};
+
+// Whether the C library's and the C++ runtime's functions are watched in this program
+// (interposer.cpp linked in, and no sanitizer or debugger taking them over): tried once.
+bool interposed();
+
+// "malloc 512 times, free 512 times" of the calls of `kind`; empty when there are none.
+std::string describe(const Tally& tally, CallKind kind);
+
+const char* kindName(CallKind kind);
+
+}  // namespace pxrt

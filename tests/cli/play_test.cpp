@@ -1,0 +1,167 @@
+// pxhost play through a dummy JACK server the test starts itself, under a name of its own
+// so that runs side by side never meet: one port per pin, the encoder's output at render's
+// level (recorded from the ports with jack_rec), the end report, an allocating module named
+// (and an error with --strict), and a clear error without a server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "pxhost_runner.h"
+
+namespace {
+
+using pxtest::pluginPath;
+using pxtest::runShell;
+using pxtest::ScratchFolder;
+
+// Sanitizer builds leave play's watch out (their runtimes take the C library's functions
+// over) and would report libjack's own allocations as leaks: these tests are for the others.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool playBuilt(const ScratchFolder& folder) {
+    return !kSanitized &&
+           runShell("\"$PXHOST\" play --help && command -v jackd && command -v jack_rec", folder)
+                   .status == 0;
+}
+
+// The root mean square of every sample of a sound file.
+double rms(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return -1.0;
+    }
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    double sum = 0.0;
+    for (const float s : samples) {
+        sum += double{s} * s;
+    }
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST(PxhostPlay, WithoutAServerSaysHowToStartOne) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    const auto ran = runShell("JACK_DEFAULT_SERVER=pxhost-test-none-" + std::to_string(getpid()) +
+                                  " timeout 20 \"$PXHOST\" play " + pluginPath("matrixenc") + " 0",
+                              folder);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find("no JACK server: start one, for example `jackd -d dummy`"),
+              std::string::npos)
+        << ran.err;
+}
+
+TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    const std::string server = "pxhost-test-" + std::to_string(getpid());
+    const std::string script =
+        "export JACK_DEFAULT_SERVER=" + server +
+        "\n"
+        "\"$PXHOST\" tone in.wav --seconds 3 --rate 48000 --channels 2 >/dev/null\n"
+        "\"$PXHOST\" render " +
+        pluginPath("matrixenc") +
+        " 0 in.wav rendered.wav >/dev/null 2>&1\n"
+        "timeout 60 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+        "trap 'kill $jackd 2>/dev/null' EXIT\n"
+        "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+        "timeout 30 \"$PXHOST\" play " +
+        pluginPath("matrixenc") +
+        " 0 in.wav > played.txt 2>&1 & play=$!\n"
+        "for i in $(seq 100); do jack_lsp | grep -q pxhost:Side && break; sleep 0.05; done\n"
+        "jack_lsp | grep pxhost: > ports.txt\n"
+        "timeout 20 jack_rec -f recorded.wav -d 1 pxhost:Mid pxhost:Side >/dev/null 2>&1\n"
+        "wait $play; echo \"play $?\" >> played.txt\n"
+        "timeout 30 \"$PXHOST\" play " +
+        pxtest::fixturePlugin("realtime_faults") +
+        " rt_allocates --seconds 0.2 --strict > strict.txt 2>&1; echo \"play $?\" >> strict.txt\n";
+    const auto ran = runShell(script, folder);
+    const std::string ports = pxtest::readFile(folder / "ports.txt");
+    EXPECT_EQ(ports, "pxhost:Left\npxhost:Right\npxhost:Mid\npxhost:Side\n") << ran.err;
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    for (const char* line :
+         {"play: ", " periods of 256 frames at 48000 Hz, ", " xruns", "callback: median ",
+          "99th percentile ", "worst ", "real-time: nothing allocated", "play 0\n"}) {
+        EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played;
+    }
+    // The recording starts somewhere in the tone: the level, not the samples, must agree.
+    const double recorded = rms(folder / "recorded.wav");
+    const double rendered = rms(folder / "rendered.wav");
+    EXPECT_GT(rendered, 0.01);
+    EXPECT_NEAR(recorded / rendered, 1.0, 0.05) << recorded << " vs " << rendered;
+    const std::string strict = pxtest::readFile(folder / "strict.txt");
+    EXPECT_NE(strict.find("real-time: rt_allocates calls operator delete[] "), std::string::npos)
+        << strict;
+    EXPECT_NE(strict.find("play 1\n"), std::string::npos) << strict;
+}
+
+// --set reaches the module through the callback's command queue from the first period, and
+// lines on standard input while it plays; a line that says nothing valid is named.
+TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    const std::string script =
+        "export JACK_DEFAULT_SERVER=pxhost-test-set-" + std::to_string(getpid()) +
+        "\n"
+        "\"$PXHOST\" tone in.wav --seconds 3 --rate 48000 --channels 1 >/dev/null\n"
+        "timeout 60 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+        "trap 'kill $jackd 2>/dev/null' EXIT\n"
+        "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+        "(sleep 0.2; echo 'set Gain=loud'; echo 'hello'; sleep 2; echo 'set Gain=0') | "
+        "timeout 30 \"$PXHOST\" play " +
+        pluginPath("example") +
+        " 0 in.wav --set Gain=0.5 --seconds 2.5 > played.txt 2>&1 & play=$!\n"
+        "for i in $(seq 100); do jack_lsp | grep -q pxhost:Output && break; sleep 0.05; done\n"
+        "timeout 20 jack_rec -f recorded.wav -d 1 pxhost:Output >/dev/null 2>&1\n"
+        "wait $play; echo \"play $?\" >> played.txt\n";
+    const auto ran = runShell(script, folder);
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    for (const char* line : {"pxhost play: \"loud\" is not a value of pin Gain\n",
+                             "pxhost play: \"hello\" is not \"set PIN=VALUE\"\n",
+                             "real-time: nothing allocated", "play 0\n"}) {
+        EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played << ran.err;
+    }
+    EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);
+}
+
+TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNotCall) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    std::string plays;
+    for (const char* name : {"matrixdec", "matrixenc", "utilkit", "example"}) {
+        for (int module = 0; module < pxtest::moduleCount(name); ++module) {
+            plays += "timeout 30 \"$PXHOST\" play " + pluginPath(name) + " " +
+                     std::to_string(module) + " --seconds 0.1 --strict >> played.txt 2>&1 || " +
+                     "echo \"" + name + " " + std::to_string(module) + " failed\" >> played.txt\n";
+        }
+    }
+    const auto ran = runShell(
+        "export JACK_DEFAULT_SERVER=pxhost-test-all-" + std::to_string(getpid()) +
+            "\n"
+            "timeout 120 jackd --no-realtime -d dummy -r 48000 -p 64 >/dev/null 2>&1 & jackd=$!\n"
+            "trap 'kill $jackd 2>/dev/null' EXIT\n"
+            "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n" +
+            plays,
+        folder);
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    EXPECT_EQ(played.find(" failed"), std::string::npos) << played << ran.err;
+    EXPECT_EQ(played.find("real-time: nothing allocated"), played.find("real-time: ")) << played;
+    EXPECT_NE(played.find(" periods of 64 frames at 48000 Hz"), std::string::npos) << played;
+}
+
+}  // namespace

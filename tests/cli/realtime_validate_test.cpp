@@ -1,0 +1,96 @@
+// pxhost validate's real-time checks: a module that allocates, locks or prints while it
+// processes fails the one check of its fault, named with the call and its count, alike in
+// the text, JSON and JUnit reports; the shipped plug-ins and the example pass them all.
+// (The Windows files are checked the same way by scripts/check-realtime-windows.sh.)
+#include <gtest/gtest.h>
+
+#include "validate_results.h"
+
+namespace {
+
+using pxtest::checkOf;
+using pxtest::outcomeOf;
+using pxtest::pluginOf;
+using pxtest::pluginPath;
+using pxtest::ScratchFolder;
+using pxtest::validateJson;
+
+// A sanitizer's runtime owns the allocator and reports each allocation as malloc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* kAllocationCall = "calls malloc ";
+#else
+constexpr const char* kAllocationCall = "calls operator new[] ";
+#endif
+
+const std::vector<std::string> kRealtimeChecks{"realtime-allocation", "realtime-locks",
+                                               "realtime-io"};
+
+std::vector<std::string> onlyRealtime(const std::vector<std::string>& files) {
+    std::vector<std::string> args;
+    for (const std::string& check : kRealtimeChecks) {
+        args.insert(args.end(), {"--only", check});
+    }
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+}
+
+TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
+    ScratchFolder folder;
+    std::vector<std::string> args = onlyRealtime({pxtest::fixturePlugin("realtime_faults")});
+    args.insert(args.begin(), {"--junit", "report.xml"});
+    const auto validated = validateJson(args, folder);
+    const auto plugin = pluginOf(validated.doc, "realtime_faults.so");
+    ASSERT_FALSE(plugin.is_null()) << validated.report;
+    if (outcomeOf(plugin, "rt_allocates", "realtime-allocation") == "skipped") {
+        GTEST_SKIP() << "a sanitizer build: " << validated.report;
+    }
+    EXPECT_EQ(validated.status, 1);
+    const std::string junit = pxtest::readFile(folder / "report.xml");
+    const struct {
+        const char* module;
+        const char* check;  // the one that fails; the others succeed
+        const char* reason;
+    } cases[] = {
+        {"rt_allocates", "realtime-allocation", kAllocationCall},
+        {"rt_locks", "realtime-locks", "calls pthread_mutex_lock "},
+        // GCC writes a constant line with fputs as fwrite.
+        {"rt_prints", "realtime-io", "calls fwrite 1 time while processing"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& check : kRealtimeChecks) {
+            EXPECT_EQ(outcomeOf(plugin, c.module, check), check == c.check ? "failed" : "success")
+                << c.module << " " << check;
+        }
+        const std::string reason = checkOf(plugin, c.module, c.check)["notes"][0];
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_NE(validated.report.find(reason), std::string::npos) << "text: " << reason;
+        EXPECT_NE(junit.find(reason), std::string::npos) << "JUnit: " << reason;
+    }
+}
+
+// The audio side calls back only from within the host's call into it, on that thread.
+TEST(PxhostValidateRealtime, ACallbackFromAnotherThreadIsAFinding) {
+    ScratchFolder folder;
+    const auto validated =
+        validateJson({"--only", "process-separate-buffers", "--module", "rt_other_thread",
+                      pxtest::fixturePlugin("realtime_faults")},
+                     folder);
+    const auto plugin = pluginOf(validated.doc, "realtime_faults.so");
+    EXPECT_EQ(outcomeOf(plugin, "rt_other_thread", "process-separate-buffers"), "failed");
+    EXPECT_TRUE(pxtest::notesMention(plugin, "rt_other_thread", "process-separate-buffers",
+                                     "host callback 3 made outside the host's call into the "
+                                     "module or on another thread than it"))
+        << validated.report;
+}
+
+TEST(PxhostValidateRealtime, TheShippedPluginsAndTheExamplePass) {
+    ScratchFolder folder;
+    const auto validated =
+        validateJson(onlyRealtime({pluginPath("matrixdec"), pluginPath("matrixenc"),
+                                   pluginPath("utilkit"), pluginPath("example")}),
+                     folder);
+    EXPECT_EQ(validated.status, 0) << validated.report;
+    EXPECT_EQ(validated.report.find("failed   realtime"), std::string::npos) << validated.report;
+}
+
+}  // namespace
