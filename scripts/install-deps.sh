@@ -15,6 +15,8 @@ packages=(
   gcovr                            # coverage report (scripts/coverage.sh)
   clang-format                     # scripts/format.sh
   pandoc man-db                    # the package's HTML guide, pxhost.1 (scripts/check-guide.sh)
+  libboost-dev                     # pxhost --panel: HTTP and WebSocket (Beast, Asio; headers)
+  chromium chromium-driver python3-selenium  # the panel's tests in a real browser
 )
 
 missing=()
