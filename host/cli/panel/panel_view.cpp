@@ -1,8 +1,9 @@
 #include "panel/panel_view.h"
 
-#include <bit>
 #include <nlohmann/json.hpp>
+#include <string>
 
+#include "plugins/pin_info.h"
 #include "px_choices.h"
 #include "px_codes.h"
 
@@ -35,6 +36,14 @@ bool fedByWire(const Patch& patch, int32_t module, int32_t pin) {
     return false;
 }
 
+// The pins a script may set: on the GUI side any not fed by a wire (a panel control and
+// the module write the same pins, so the direction does not tell), on the audio side the
+// inputs not fed by a wire.
+bool writable(const Patch& patch, int32_t module, int32_t position) {
+    const PinInfo& pin = patch.modules[static_cast<size_t>(module)].pinAt(position);
+    return (pin.onGuiSide() || pin.direction == DR_IN) && !fedByWire(patch, module, position);
+}
+
 // Pins the page shows: all but the audio streams, and only where they can be read.
 bool shown(const PinInfo& pin, const pxhost::GuiInstance* gui) {
     return !pin.isAudio() && (!pin.onGuiSide() || gui != nullptr);
@@ -45,7 +54,8 @@ json value(int32_t datatype, int32_t bits) {
     case DT_BOOL:
         return bits != 0;
     case DT_FLOAT:
-        return std::bit_cast<float>(bits);
+        // The float's shortest text, so 0.7 reads 0.7 and not its double 0.699999988.
+        return std::stod(formatPinValue(DT_FLOAT, bits));
     default:
         return bits;
     }
@@ -73,8 +83,7 @@ std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel) {
                        {"name", pin.name},
                        {"type", typeName(pin.datatype)},
                        {"output", pin.direction == DR_OUT},
-                       {"writable", pin.direction == DR_IN &&
-                                        !fedByWire(patch, number, static_cast<int32_t>(p))}};
+                       {"writable", writable(patch, number, static_cast<int32_t>(p))}};
             if (pin.datatype == DT_ENUM && pin.choices) {
                 json choices = json::array();
                 px_for_each_choice(*pin.choices, [&](const PXChoice& choice) {
