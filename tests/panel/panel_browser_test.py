@@ -49,11 +49,8 @@ def check(condition, what):
         failures.append(what)
 
 
-def start_pxhost(pxhost, patch, script, log):
-    process = subprocess.Popen(
-        [pxhost, "patch", patch, "--script", script, "--panel", "--port", "0",
-         "--seconds", str(RUN_LIMIT_S)],
-        stdout=log, stderr=subprocess.STDOUT)
+def start_pxhost(command, log):
+    process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
     deadline = time.monotonic() + START_TIMEOUT_S
     while time.monotonic() < deadline and process.poll() is None:
         with open(log.name) as text:
@@ -206,6 +203,23 @@ def check_page(driver, address, screenshot):
     check(True, "the page's Stop ends the run and the page says so")
 
 
+def check_run_panel(pxhost, work):
+    """pxhost run PLUGIN MODULE --panel serves the module's page; Ctrl-C ends it cleanly."""
+    process = None
+    try:
+        with open(os.path.join(work, "run.log"), "w") as log:
+            process, _, port, token = start_pxhost(
+                [pxhost, "run", "utilkit", "zk_Tick", "--panel"], log)
+            got = status(port, "/?token=" + token, {"Host": "127.0.0.1:%d" % port})
+            check(got == 200, "run --panel serves its page: %d" % got)
+            process.send_signal(signal.SIGINT)
+            check(process.wait(timeout=WAIT_S) == 0, "run --panel ends with status 0 on Ctrl-C")
+    finally:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def main():
     pxhost, patch, script = sys.argv[1:4]
     screenshot = sys.argv[4] if len(sys.argv) > 4 else None
@@ -214,13 +228,16 @@ def main():
     driver = None
     try:
         with open(os.path.join(work, "pxhost.log"), "w") as log:
-            process, address, port, token = start_pxhost(pxhost, patch, script, log)
+            process, address, port, token = start_pxhost(
+                [pxhost, "patch", patch, "--script", script, "--panel", "--port", "0",
+                 "--seconds", str(RUN_LIMIT_S)], log)
             check(True, "pxhost printed " + address.split("?")[0])
             check_refusals(port, token)
             check_loopback_only(port)
             driver = browser(os.path.join(work, "profile"))
             check_page(driver, address, screenshot)
             check(process.wait(timeout=WAIT_S) == 0, "pxhost ended with status 0 after Stop")
+        check_run_panel(pxhost, work)
     except Exception as error:  # reported as a failure, after everything is stopped
         failures.append(repr(error))
         print("FAIL", repr(error))
