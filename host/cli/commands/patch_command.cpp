@@ -128,7 +128,7 @@ int patchCommand(const std::vector<std::string>& words) {
     }
     std::optional<uint64_t> length;
     const bool scripted = args.value("script").has_value();
-    if (args.value("seconds") && reads_input) {
+    if (args.value("seconds") && reads_input && !args.flag("panel")) {
         throw UsageError(
             "--seconds is for patches without an input file; the file's length "
             "is the run's");
