@@ -49,8 +49,8 @@ def check(condition, what):
         failures.append(what)
 
 
-def start_pxhost(command, log):
-    process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
+def start_pxhost(command, log, env=None):
+    process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=env)
     deadline = time.monotonic() + START_TIMEOUT_S
     while time.monotonic() < deadline and process.poll() is None:
         with open(log.name) as text:
@@ -204,14 +204,28 @@ def check_page(driver, address, screenshot):
 
 
 def check_run_panel(pxhost, work):
-    """pxhost run PLUGIN MODULE --panel serves the module's page; Ctrl-C ends it cleanly."""
+    """pxhost run PLUGIN MODULE --panel --open serves the module's page and hands its
+    address to xdg-open (a stand-in here); Ctrl-C ends it cleanly."""
+    opened = os.path.join(work, "opened")
+    stand_in = os.path.join(work, "bin")
+    os.mkdir(stand_in)
+    with open(os.path.join(stand_in, "xdg-open"), "w") as script:
+        script.write('#!/bin/sh\nprintf %%s "$1" > "%s.part" && mv "%s.part" "%s"\n'
+                     % (opened, opened, opened))
+    os.chmod(os.path.join(stand_in, "xdg-open"), 0o755)
+    env = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"])
     process = None
     try:
         with open(os.path.join(work, "run.log"), "w") as log:
-            process, _, port, token = start_pxhost(
-                [pxhost, "run", "utilkit", "zk_Tick", "--panel"], log)
+            process, address, port, token = start_pxhost(
+                [pxhost, "run", "utilkit", "zk_Tick", "--panel", "--open"], log, env)
             got = status(port, "/?token=" + token, {"Host": "127.0.0.1:%d" % port})
             check(got == 200, "run --panel serves its page: %d" % got)
+            deadline = time.monotonic() + WAIT_S
+            while not os.path.exists(opened) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            check(os.path.exists(opened) and open(opened).read() == address,
+                  "--open hands the address to xdg-open")
             process.send_signal(signal.SIGINT)
             check(process.wait(timeout=WAIT_S) == 0, "run --panel ends with status 0 on Ctrl-C")
     finally:

@@ -66,7 +66,7 @@ std::string fileWire(const Patch& patch, bool input) {
 const CommandUsage kPatchUsage{
     "patch",
     "pxhost patch PATCH [IN] [OUT] [--script FILE] [--seconds S] [--block N] [--rate R] "
-    "[--bits 16|24|32] [--in-place] [--threads] [--strict] [--panel [--port N]]",
+    "[--bits 16|24|32] [--in-place] [--threads] [--strict] [--panel [--port N] [--open]]",
     "play modules wired by a patch file (docs/patches.md)",
     {{"script", "FILE",
       "run's commands, with pins written MODULE.PIN, on the patch's timeline (default: none)"},
@@ -86,7 +86,8 @@ const CommandUsage kPatchUsage{
      {"panel", "",
       "play live at the wall clock's pace for a page in the browser at the address printed "
       "(docs/panel.md), until Ctrl-C, the page's Stop or --seconds"},
-     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"}},
+     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
+     {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
     "pxhost patch examples/patches/widen.toml in.wav out.wav"};
 
 int patchCommand(const std::vector<std::string>& words) {
@@ -139,8 +140,8 @@ int patchCommand(const std::vector<std::string>& words) {
         throw UsageError("this pxhost was built without the panel (Boost was not found)");
     }
 #endif
-    if (args.value("port") && !panel) {
-        throw UsageError("--port is for --panel");
+    if ((args.value("port") || args.flag("open")) && !panel) {
+        throw UsageError("--port and --open are for --panel");
     }
     if (!reads_input && !scripted && !panel && !args.value("seconds")) {
         throw UsageError("without an input file, give --seconds or --script");
@@ -188,7 +189,7 @@ int patchCommand(const std::vector<std::string>& words) {
     std::optional<PanelRun> panel_run;
     if (panel) {
         panel_run.emplace(patch, static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort)),
-                          panel_limit_ms, text);
+                          args.flag("open"), panel_limit_ms, text);
         panel_run->attach(play);
     }
 #endif

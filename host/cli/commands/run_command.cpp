@@ -268,8 +268,8 @@ int runWithPanel(const Arguments& args, const pxhost::PluginLibrary& plugin,
         resolvePatchScript(*steps, patch);
         play.script = std::move(steps);
     }
-    PanelRun panel(patch, static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort)), std::nullopt,
-                   std::cout);
+    PanelRun panel(patch, static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort)),
+                   args.flag("open"), std::nullopt, std::cout);
     panel.attach(play);
     PatchPlayer player(patch, std::move(play), nullptr, nullptr);
     player.play(std::cout);
@@ -281,7 +281,7 @@ int runWithPanel(const Arguments& args, const pxhost::PluginLibrary& plugin,
 
 const CommandUsage kRunUsage{
     "run",
-    "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N] [--panel [--port N]]",
+    "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N] [--panel [--port N] [--open]]",
     "drive a module by a timed script, print a timeline",
     {{"script", "FILE", "the timed script to play (required)"},
      {"rate", "R",
@@ -290,7 +290,8 @@ const CommandUsage kRunUsage{
      {"panel", "",
       "then play live at the wall clock's pace for a page in the browser at the address "
       "printed (docs/panel.md), until Ctrl-C or the page's Stop; --script is optional"},
-     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"}},
+     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
+     {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
     "pxhost run utilkit zk_Tick --script tick.txt"};
 
 int runCommand(const std::vector<std::string>& words) {
@@ -303,8 +304,8 @@ int runCommand(const std::vector<std::string>& words) {
         throw UsageError("this pxhost was built without the panel (Boost was not found)");
     }
 #endif
-    if (args.value("port") && !panel) {
-        throw UsageError("--port is for --panel");
+    if ((args.value("port") || args.flag("open")) && !panel) {
+        throw UsageError("--port and --open are for --panel");
     }
     if (!script_path && !panel) {
         throw UsageError("missing option --script FILE");

@@ -7,6 +7,7 @@
 
 #include "cli_error.h"
 #include "engine/patch_script.h"
+#include "panel/browser_opener.h"
 #include "panel/panel_message.h"
 #include "panel/panel_view.h"
 #include "panel/update_pacer.h"
@@ -49,9 +50,9 @@ std::string withoutLine(const std::string& text) {
 
 }  // namespace
 
-PanelRun::PanelRun(const Patch& patch, uint16_t port, std::optional<int64_t> limit_ms,
+PanelRun::PanelRun(const Patch& patch, uint16_t port, bool open, std::optional<int64_t> limit_ms,
                    std::ostream& out)
-    : m_patch(patch), m_server(port), m_limit_ms(limit_ms), m_out(out) {}
+    : m_patch(patch), m_server(port), m_open(open), m_limit_ms(limit_ms), m_out(out) {}
 
 void PanelRun::attach(PatchPlay& play) {
     if (!play.script) {
@@ -96,6 +97,10 @@ void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& gr
     }
     m_server.start(panelLayoutJson(m_patch, panel));
     m_out << m_server.address() << std::endl;
+    std::optional<BrowserOpener> opener;
+    if (m_open) {
+        opener.emplace(m_server.address());
+    }
 
     const InterruptGuard guard;
     const auto start = std::chrono::steady_clock::now();

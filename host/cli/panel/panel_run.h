@@ -17,7 +17,9 @@ namespace pxcli {
 class PanelRun {
 public:
     // Listens at once, so a port in use is an error before anything plays; throws CliError.
-    PanelRun(const Patch& patch, uint16_t port, std::optional<int64_t> limit_ms, std::ostream& out);
+    // `open`: show the page in the user's browser too.
+    PanelRun(const Patch& patch, uint16_t port, bool open, std::optional<int64_t> limit_ms,
+             std::ostream& out);
 
     // Makes `play` end in the live run.
     void attach(PatchPlay& play);
@@ -29,6 +31,7 @@ private:
 
     const Patch& m_patch;
     PanelServer m_server;
+    bool m_open;
     std::optional<int64_t> m_limit_ms;
     std::ostream& m_out;
 };
