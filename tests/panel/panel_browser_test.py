@@ -30,6 +30,7 @@ BLINK_WAIT_S = 1.0
 # pxhost ends on its own after this, whatever happens to the test.
 RUN_LIMIT_S = 120
 WINDOW = (1200, 800)
+NARROW_WINDOW = (400, 800)
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync"]
@@ -179,6 +180,13 @@ def check_page(driver, address, screenshot):
 
     if screenshot:
         driver.save_screenshot(screenshot)
+
+    # A narrow window: the cards stack and nothing spills sideways.
+    driver.set_window_size(*NARROW_WINDOW)
+    overflow = driver.execute_script(
+        "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+    check(overflow <= 0, "nothing spills sideways in a narrow window (%d px)" % overflow)
+    driver.set_window_size(*WINDOW)
 
     # Bad messages are answered with an error, and the run goes on.
     for message in ["not json", '{"type":"dance"}', '{"type":"set","module":"tick"}',
