@@ -63,10 +63,10 @@ def start_pxhost(command, log, env=None):
     raise RuntimeError("pxhost printed no address line")
 
 
-def status(port, target, headers):
+def status(port, target, headers, method="GET", body=None):
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=WAIT_S)
     try:
-        connection.request("GET", target, headers=headers)
+        connection.request(method, target, body=body, headers=headers)
         return connection.getresponse().status
     finally:
         connection.close()
@@ -102,6 +102,10 @@ def check_refusals(port, token):
     for what, target, headers, expected in cases:
         got = status(port, target, headers)
         check(got == expected, "%s: %d (expected %d)" % (what, got, expected))
+    # Bodies: the page takes none, and a large one is refused before it is read.
+    for what, size, expected in (("a small body", 10, 405), ("a body over 4 KiB", 5000, 413)):
+        got = status(port, "/?token=" + token, {"Host": loopback}, "POST", b"x" * size)
+        check(got == expected, "POST with %s: %d (expected %d)" % (what, got, expected))
 
 
 def check_loopback_only(port):
