@@ -86,6 +86,9 @@ endforeach()
 install(DIRECTORY "${px_kit_docs}/" DESTINATION "${PX_INSTALL_DOCDIR}")
 install(DIRECTORY docs/modules/ DESTINATION "${PX_INSTALL_DOCDIR}/modules" FILES_MATCHING
         PATTERN "*.svg")
+# The guides' own pictures (the panel's screenshot).
+install(DIRECTORY docs/ DESTINATION "${PX_INSTALL_DOCDIR}" FILES_MATCHING PATTERN "*.png"
+        PATTERN "modules" EXCLUDE)
 
 # px_install_strip(<file in the prefix>): no symbols or debug information, so no build path.
 function(px_install_strip file)

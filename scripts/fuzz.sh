@@ -12,7 +12,7 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 
 mkdir -p build/fuzz/artifacts
-for program in fuzz_matrixdec fuzz_matrixenc fuzz_utilkit; do
+for program in fuzz_matrixdec fuzz_matrixenc fuzz_utilkit fuzz_panel_message; do
   echo "== $program, $seconds s"
   work=build/fuzz/corpus/$program
   log=build/fuzz/$program.log

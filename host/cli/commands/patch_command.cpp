@@ -15,6 +15,9 @@
 #include "engine/patch_script.h"
 #include "engine/patch_wiring.h"
 #include "io/output_rules.h"
+#ifdef PXHOST_PANEL
+#include "panel/panel_run.h"
+#endif
 
 namespace pxcli {
 namespace {
@@ -27,6 +30,8 @@ constexpr double kMaxRate = 768000.0;
 constexpr double kMaxSeconds = 24.0 * 3600.0;
 // State changes listed per output before the rest is only counted (all of them with -v).
 constexpr size_t kStatesShown = 8;
+constexpr int64_t kMaxPort = 65535;
+constexpr double kMillisPerSecond = 1000.0;
 
 std::vector<ScriptStep> readScript(const std::string& path) {
     std::error_code error;
@@ -61,7 +66,7 @@ std::string fileWire(const Patch& patch, bool input) {
 const CommandUsage kPatchUsage{
     "patch",
     "pxhost patch PATCH [IN] [OUT] [--script FILE] [--seconds S] [--block N] [--rate R] "
-    "[--bits 16|24|32] [--in-place] [--threads] [--strict]",
+    "[--bits 16|24|32] [--in-place] [--threads] [--strict] [--panel [--port N] [--open]]",
     "play modules wired by a patch file (docs/patches.md)",
     {{"script", "FILE",
       "run's commands, with pins written MODULE.PIN, on the patch's timeline (default: none)"},
@@ -77,7 +82,12 @@ const CommandUsage kPatchUsage{
       "thread, repeatable output)"},
      {"strict", "",
       "make a non-finite output sample, or a clipped integer one, an error (default: a "
-      "warning)"}},
+      "warning)"},
+     {"panel", "",
+      "play live at the wall clock's pace for a page in the browser at the address printed "
+      "(docs/panel.md), until Ctrl-C, the page's Stop or --seconds"},
+     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
+     {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
     "pxhost patch examples/patches/widen.toml in.wav out.wav"};
 
 int patchCommand(const std::vector<std::string>& words) {
@@ -119,12 +129,21 @@ int patchCommand(const std::vector<std::string>& words) {
     }
     std::optional<uint64_t> length;
     const bool scripted = args.value("script").has_value();
-    if (args.value("seconds") && reads_input) {
+    if (args.value("seconds") && reads_input && !args.flag("panel")) {
         throw UsageError(
             "--seconds is for patches without an input file; the file's length "
             "is the run's");
     }
-    if (!reads_input && !scripted && !args.value("seconds")) {
+    const bool panel = args.flag("panel");
+#ifndef PXHOST_PANEL
+    if (panel) {
+        throw UsageError("this pxhost was built without the panel (Boost was not found)");
+    }
+#endif
+    if ((args.value("port") || args.flag("open")) && !panel) {
+        throw UsageError("--port and --open are for --panel");
+    }
+    if (!reads_input && !scripted && !panel && !args.value("seconds")) {
         throw UsageError("without an input file, give --seconds or --script");
     }
     if (!out_path.empty() && patch.output_channels == 0) {
@@ -144,7 +163,12 @@ int patchCommand(const std::vector<std::string>& words) {
         file_rate = reader->rate();
     }
     const auto rate = static_cast<float>(args.real("rate", file_rate, kMinRate, kMaxRate));
-    if (args.value("seconds")) {
+    std::optional<int64_t> panel_limit_ms;
+    if (args.value("seconds") && panel) {
+        // A live run's length is wall-clock time after the script.
+        panel_limit_ms =
+            std::llround(args.real("seconds", 0.0, 0.0, kMaxSeconds) * kMillisPerSecond);
+    } else if (args.value("seconds")) {
         length = static_cast<uint64_t>(
             std::llround(args.real("seconds", 0.0, 0.0, kMaxSeconds) * static_cast<double>(rate)));
     }
@@ -159,6 +183,16 @@ int patchCommand(const std::vector<std::string>& words) {
     if (scripted) {
         play.script = std::move(steps);
     }
+    // With the sound on standard output, the timeline and report go to standard error.
+    std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
+#ifdef PXHOST_PANEL
+    std::optional<PanelRun> panel_run;
+    if (panel) {
+        panel_run.emplace(patch, static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort)),
+                          args.flag("open"), panel_limit_ms, text);
+        panel_run->attach(play);
+    }
+#endif
     std::optional<SoundWriter> writer;
     if (format) {
         writer.emplace(out_path, *format, static_cast<int32_t>(std::lround(rate)),
@@ -166,8 +200,6 @@ int patchCommand(const std::vector<std::string>& words) {
     }
     PatchPlayer player(patch, std::move(play), reader ? &*reader : nullptr,
                        writer ? &*writer : nullptr);
-    // With the sound on standard output, the timeline and report go to standard error.
-    std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
     player.play(text);
     const PatchStream& stream = player.stream();
     PatchOutcome outcome;
@@ -194,7 +226,7 @@ int patchCommand(const std::vector<std::string>& words) {
         writer->finish();
     }
     if (verbosity() != Verbosity::kQuiet) {
-        printPatchReport(text, patch, player.graph(), player.panel(), outcome, !scripted);
+        printPatchReport(text, patch, player.graph(), player.panel(), outcome, !scripted && !panel);
     }
     return kExitSuccess;
 }

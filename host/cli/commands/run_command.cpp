@@ -8,10 +8,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "arguments.h"
 #include "audio_instance.h"
 #include "cli_error.h"
+#include "engine/one_module_patch.h"
+#include "engine/patch_player.h"
+#include "engine/patch_script.h"
 #include "engine/run_script.h"
 #include "engine/run_timeline.h"
 #include "engine/script_stepper.h"
@@ -21,6 +25,9 @@
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
 #include "text/text_format.h"
+#ifdef PXHOST_PANEL
+#include "panel/panel_run.h"
+#endif
 
 namespace pxcli {
 namespace {
@@ -204,6 +211,22 @@ private:
     uint64_t m_elapsed_samples = 0;
 };
 
+std::vector<ScriptStep> readRunScript(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw CliError("cannot read script " + path + ": " + std::strerror(EISDIR));
+    }
+    std::ifstream script_file(path);
+    if (!script_file) {
+        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
+    }
+    std::vector<ScriptStep> steps = parseScript(script_file);
+    if (script_file.bad()) {
+        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
+    }
+    return steps;
+}
+
 // Every pin and value the script names, checked and resolved into its step before
 // anything runs.
 void resolvePins(std::vector<ScriptStep>& steps, const std::vector<PinInfo>& pins) {
@@ -221,36 +244,75 @@ void resolvePins(std::vector<ScriptStep>& steps, const std::vector<PinInfo>& pin
     }
 }
 
+#ifdef PXHOST_PANEL
+constexpr int64_t kMaxPort = 65535;
+
+// --panel: the module played live as a patch of its own, without files (its audio inputs
+// hear silence), the script first, for a page in the browser (docs/panel.md).
+int runWithPanel(const Arguments& args, const pxhost::PluginLibrary& plugin,
+                 const pxhost::ModuleInfo& module, std::vector<PinInfo> pins,
+                 std::optional<std::vector<ScriptStep>> steps, const pxhost::AudioConfig& config) {
+    Patch patch = oneModulePatch(plugin, module, std::move(pins), {});
+    patch.audio.clear();
+    patch.input_channels = 0;
+    patch.output_channels = 0;
+    PatchPlay play;
+    play.setup.sample_rate = config.sample_rate;
+    play.setup.block_size = config.block_size;
+    if (steps) {
+        for (ScriptStep& step : *steps) {
+            if (step.kind == ScriptStep::Kind::kSet || step.kind == ScriptStep::Kind::kPreset) {
+                step.pin = module.name + "." + step.pin;
+            }
+        }
+        resolvePatchScript(*steps, patch);
+        play.script = std::move(steps);
+    }
+    PanelRun panel(patch, static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort)),
+                   args.flag("open"), std::nullopt, std::cout);
+    panel.attach(play);
+    PatchPlayer player(patch, std::move(play), nullptr, nullptr);
+    player.play(std::cout);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 const CommandUsage kRunUsage{
     "run",
-    "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N]",
+    "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N] [--panel [--port N] [--open]]",
     "drive a module by a timed script, print a timeline",
     {{"script", "FILE", "the timed script to play (required)"},
      {"rate", "R",
       "the sample rate the module is told (default " + shortNumber(kDefaultRate) + ")"},
-     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"}},
+     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
+     {"panel", "",
+      "then play live at the wall clock's pace for a page in the browser at the address "
+      "printed (docs/panel.md), until Ctrl-C or the page's Stop; --script is optional"},
+     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
+     {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
     "pxhost run utilkit zk_Tick --script tick.txt"};
 
 int runCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kRunUsage.options);
     args.expectPositional(kRunUsage.synopsis);
     const auto script_path = args.value("script");
-    if (!script_path) {
+    const bool panel = args.flag("panel");
+#ifndef PXHOST_PANEL
+    if (panel) {
+        throw UsageError("this pxhost was built without the panel (Boost was not found)");
+    }
+#endif
+    if ((args.value("port") || args.flag("open")) && !panel) {
+        throw UsageError("--port and --open are for --panel");
+    }
+    if (!script_path && !panel) {
         throw UsageError("missing option --script FILE");
     }
-    std::error_code error;
-    if (std::filesystem::is_directory(*script_path, error)) {
-        throw CliError("cannot read script " + *script_path + ": " + std::strerror(EISDIR));
-    }
-    std::ifstream script_file(*script_path);
-    if (!script_file) {
-        throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
-    }
-    std::vector<ScriptStep> steps = parseScript(script_file);
-    if (script_file.bad()) {
-        throw CliError("cannot read script " + *script_path + ": " + std::strerror(errno));
+    std::vector<ScriptStep> steps;
+    if (script_path) {
+        steps = readRunScript(*script_path);
     }
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
@@ -259,6 +321,12 @@ int runCommand(const std::vector<std::string>& words) {
     pxhost::AudioConfig config;
     config.sample_rate = static_cast<float>(args.real("rate", kDefaultRate, kMinRate, kMaxRate));
     config.block_size = static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
+#ifdef PXHOST_PANEL
+    if (panel) {
+        return runWithPanel(args, *plugin, module, pins,
+                            script_path ? std::optional(std::move(steps)) : std::nullopt, config);
+    }
+#endif
 
     ScriptRunner runner(*plugin, module, pins, config);
     for (const ScriptStep& step : steps) {

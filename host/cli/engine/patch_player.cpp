@@ -34,6 +34,9 @@ void PatchPlayer::play(std::ostream& timeline) {
     for (const ScriptStep& step : *m_play.script) {
         script.execute(step);
     }
+    if (m_play.live) {
+        m_play.live(script, m_panel, m_graph);
+    }
     driver->finish();
     script.flush();
     m_panel.close();

@@ -17,6 +17,8 @@
 
 namespace pxcli {
 
+class PatchScript;
+
 struct PatchPlay {
     AudioGraphSetup setup;  // `notes` is set when there is a script
     bool threads = false;
@@ -28,6 +30,8 @@ struct PatchPlay {
     int32_t clock_start = 0;
     // Hears the frames of the input file read so far (a progress line).
     std::function<void(uint64_t)> progress;
+    // Runs after the script, before the audio side finishes: a run played live (a panel).
+    std::function<void(PatchScript&, PanelGraph&, const AudioGraph&)> live;
 };
 
 class PatchPlayer {

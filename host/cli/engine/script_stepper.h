@@ -17,6 +17,8 @@ public:
     virtual ~ScriptStepper() = default;
     // Carries the step out, then prints what happened; throws CliError naming its line.
     void execute(const ScriptStep& step);
+    // The script's time, in milliseconds since the start.
+    int64_t elapsedMs() const { return m_elapsed_ms; }
 
 protected:
     // Sets the host clock to `clock_start`.

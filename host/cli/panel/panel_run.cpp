@@ -1,0 +1,138 @@
+#include "panel/panel_run.h"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <variant>
+
+#include "cli_error.h"
+#include "engine/patch_script.h"
+#include "panel/browser_opener.h"
+#include "panel/panel_message.h"
+#include "panel/panel_view.h"
+#include "panel/update_pacer.h"
+
+namespace pxcli {
+namespace {
+
+// The host's idle rate, as a script's idle steps default to.
+constexpr auto kTick = std::chrono::milliseconds(kDefaultIdleEveryMs);
+const std::string kScriptLinePrefix = "script line 0: ";
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void interrupted(int) { g_interrupted = 1; }
+
+// Ctrl-C ends the run as the page's Stop does, with its report; the handlers before are
+// put back after.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        g_interrupted = 0;
+        m_int = std::signal(SIGINT, interrupted);
+        m_term = std::signal(SIGTERM, interrupted);
+    }
+    ~InterruptGuard() {
+        std::signal(SIGINT, m_int);
+        std::signal(SIGTERM, m_term);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+};
+
+std::string withoutLine(const std::string& text) {
+    return text.rfind(kScriptLinePrefix, 0) == 0 ? text.substr(kScriptLinePrefix.size()) : text;
+}
+
+}  // namespace
+
+PanelRun::PanelRun(const Patch& patch, uint16_t port, bool open, std::optional<int64_t> limit_ms,
+                   std::ostream& out)
+    : m_patch(patch), m_server(port), m_open(open), m_limit_ms(limit_ms), m_out(out) {}
+
+void PanelRun::attach(PatchPlay& play) {
+    if (!play.script) {
+        play.script.emplace();
+    }
+    play.live = [this](PatchScript& script, PanelGraph& panel, const AudioGraph& graph) {
+        live(script, panel, graph);
+    };
+}
+
+bool PanelRun::takeMessages(PatchScript& script) {
+    bool stop = false;
+    for (const PanelInbound& inbound : m_server.take()) {
+        const PanelMessage message = parsePanelMessage(inbound.text);
+        if (const auto* error = std::get_if<PanelError>(&message)) {
+            m_server.send(inbound.client, panelErrorJson(error->text));
+        } else if (std::holds_alternative<PanelStop>(message)) {
+            stop = true;
+        } else {
+            const auto& set = std::get<PanelSet>(message);
+            std::vector<ScriptStep> steps(1);
+            steps[0].kind = ScriptStep::Kind::kSet;
+            steps[0].pin = set.pin;
+            steps[0].value = set.value;
+            try {
+                resolvePatchScript(steps, m_patch);
+                script.execute(steps[0]);
+            } catch (const CliError& error) {
+                m_server.send(inbound.client, panelErrorJson(withoutLine(error.what())));
+            }
+        }
+    }
+    return stop;
+}
+
+void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& graph) {
+    // Panel pins live on the GUI sides, which the host starts when a module is placed.
+    if (panel.any() && !panel.initialised()) {
+        ScriptStep init;
+        init.kind = ScriptStep::Kind::kInit;
+        script.execute(init);
+    }
+    m_server.start(panelLayoutJson(m_patch, panel));
+    m_out << m_server.address() << std::endl;
+    std::optional<BrowserOpener> opener;
+    if (m_open) {
+        opener.emplace(m_server.address());
+    }
+
+    const InterruptGuard guard;
+    const auto start = std::chrono::steady_clock::now();
+    const int64_t script_ms = script.elapsedMs();
+    UpdatePacer pacer;
+    std::string shown;
+    for (auto next = start;; next += kTick) {
+        const auto elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+        if (takeMessages(script) || g_interrupted != 0 ||
+            (m_limit_ms && elapsed_ms >= *m_limit_ms)) {
+            break;
+        }
+        ScriptStep at;
+        at.kind = ScriptStep::Kind::kAt;
+        at.number = static_cast<int32_t>(script_ms + elapsed_ms);
+        script.execute(at);
+        if (panel.initialised()) {
+            panel.idle();
+        }
+        script.flush();
+        std::string values = panelValuesJson(m_patch, panel, graph);
+        const bool changed = values != shown;
+        if (pacer.due(elapsed_ms, changed)) {
+            m_server.broadcastValues(values);
+        }
+        shown = std::move(values);
+        std::this_thread::sleep_until(next + kTick);
+    }
+    m_server.broadcast(R"({"type":"ended"})");
+    m_server.stop();
+}
+
+}  // namespace pxcli

@@ -1,0 +1,125 @@
+#include "panel/panel_view.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "plugins/pin_info.h"
+#include "px_choices.h"
+#include "px_codes.h"
+
+namespace pxcli {
+namespace {
+
+using nlohmann::json;
+
+std::string typeName(int32_t datatype) {
+    switch (datatype) {
+    case DT_BOOL:
+        return "bool";
+    case DT_FLOAT:
+        return "float";
+    case DT_ENUM:
+        return "enum";
+    case DT_TEXT:
+        return "text";
+    default:
+        return "int";
+    }
+}
+
+bool fedByWire(const Patch& patch, int32_t module, int32_t pin) {
+    for (const PatchWire& wire : patch.values) {
+        if (wire.to.module == module && wire.to.pin == pin) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pins a script may set: on the GUI side any not fed by a wire (a panel control and
+// the module write the same pins, so the direction does not tell), on the audio side the
+// inputs not fed by a wire.
+bool writable(const Patch& patch, int32_t module, int32_t position) {
+    const PinInfo& pin = patch.modules[static_cast<size_t>(module)].pinAt(position);
+    return (pin.onGuiSide() || pin.direction == DR_IN) && !fedByWire(patch, module, position);
+}
+
+// Pins the page shows: all but the audio streams, and only where they can be read.
+bool shown(const PinInfo& pin, const pxhost::GuiInstance* gui) {
+    return !pin.isAudio() && (!pin.onGuiSide() || gui != nullptr);
+}
+
+json value(int32_t datatype, int32_t bits) {
+    switch (datatype) {
+    case DT_BOOL:
+        return bits != 0;
+    case DT_FLOAT:
+        // The float's shortest text, so 0.7 reads 0.7 and not its double 0.699999988.
+        return std::stod(formatPinValue(DT_FLOAT, bits));
+    default:
+        return bits;
+    }
+}
+
+std::string dumped(const json& message) {
+    return message.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel) {
+    json modules = json::array();
+    for (size_t m = 0; m < patch.modules.size(); ++m) {
+        const PatchModule& module = patch.modules[m];
+        const auto number = static_cast<int32_t>(m);
+        json pins = json::array();
+        for (size_t p = 0; p < module.pins.size(); ++p) {
+            const PinInfo& pin = module.pins[p];
+            if (!shown(pin, panel.gui(number))) {
+                continue;
+            }
+            json entry{{"pin", p},
+                       {"index", pin.index},
+                       {"name", pin.name},
+                       {"type", typeName(pin.datatype)},
+                       {"output", pin.direction == DR_OUT},
+                       {"writable", writable(patch, number, static_cast<int32_t>(p))}};
+            if (pin.datatype == DT_ENUM && pin.choices) {
+                json choices = json::array();
+                px_for_each_choice(*pin.choices, [&](const PXChoice& choice) {
+                    choices.push_back({std::string(choice.label), choice.value});
+                });
+                entry["choices"] = choices;
+            }
+            pins.push_back(entry);
+        }
+        modules.push_back({{"name", module.name}, {"module", module.info.name}, {"pins", pins}});
+    }
+    return dumped({{"type", "layout"}, {"modules", modules}});
+}
+
+std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph) {
+    json values = json::object();
+    for (size_t m = 0; m < patch.modules.size(); ++m) {
+        const PatchModule& module = patch.modules[m];
+        const auto number = static_cast<int32_t>(m);
+        const pxhost::GuiInstance* gui = panel.gui(number);
+        for (size_t p = 0; p < module.pins.size(); ++p) {
+            const PinInfo& pin = module.pins[p];
+            if (!shown(pin, gui)) {
+                continue;
+            }
+            const std::string key = std::to_string(m) + "." + std::to_string(p);
+            if (pin.onGuiSide()) {
+                values[key] = pin.datatype == DT_TEXT ? json(gui->getText(pin.index))
+                                                      : value(pin.datatype, gui->getInt(pin.index));
+            } else if (pin.datatype != DT_TEXT) {
+                values[key] =
+                    value(pin.datatype, graph.memberValue(number, static_cast<int32_t>(p)));
+            }
+        }
+    }
+    return dumped({{"type", "values"}, {"values", values}});
+}
+
+}  // namespace pxcli

@@ -1,0 +1,289 @@
+#!/usr/bin/python3
+"""The panel in a real browser: pxhost patch PATCH --panel driven by headless Chromium.
+
+Usage: panel_browser_test.py PXHOST PATCH SCRIPT [SCREENSHOT]
+
+Checks that the page shows every module and its panel pins, that a selector position
+chosen on the page changes the label's text, that the blinker's lamp blinks once switched
+on, that bad messages are answered with an error while the run goes on, and that requests
+without the token, with a foreign Host or from a foreign Origin are refused. pxhost and the
+browser are always stopped; every wait is bounded.
+"""
+import http.client
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+START_TIMEOUT_S = 20
+WAIT_S = 10
+BLINK_WAIT_S = 1.0
+# pxhost ends on its own after this, whatever happens to the test.
+RUN_LIMIT_S = 120
+WINDOW = (1200, 800)
+NARROW_WINDOW = (400, 800)
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                  "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync"]
+# Pins the page must name, by module.
+EXPECTED_PINS = {
+    "bools": ["Animation Position", "INDEX", "Bool"],
+    "label": ["Description", "Selection", "Output", "Default Text", "Time-Out"],
+    "tick": ["Bool", "MS", "MODE"],
+}
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def start_pxhost(command, log, env=None):
+    process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=env)
+    deadline = time.monotonic() + START_TIMEOUT_S
+    while time.monotonic() < deadline and process.poll() is None:
+        with open(log.name) as text:
+            found = re.search(r"^(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))$", text.read(),
+                              re.M)
+        if found:
+            return process, found.group(1), int(found.group(2)), found.group(3)
+        time.sleep(0.05)
+    raise RuntimeError("pxhost printed no address line")
+
+
+def status(port, target, headers, method="GET", body=None):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=WAIT_S)
+    try:
+        connection.request(method, target, body=body, headers=headers)
+        return connection.getresponse().status
+    finally:
+        connection.close()
+
+
+def check_refusals(port, token):
+    loopback = "127.0.0.1:%d" % port
+    ours = "http://" + loopback
+    upgrade = {"Connection": "Upgrade", "Upgrade": "websocket", "Sec-WebSocket-Version": "13",
+               "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ=="}
+    cases = [
+        # what, target, headers, expected status
+        ("token and loopback host", "/?token=" + token, {"Host": loopback}, 200),
+        ("token in the cookie", "/", {"Host": loopback,
+                                      "Cookie": "pxpanel_%d=%s" % (port, token)}, 200),
+        ("localhost names the loopback", "/?token=" + token, {"Host": "localhost:%d" % port}, 200),
+        ("no token", "/", {"Host": loopback}, 403),
+        ("a wrong token", "/?token=" + "0" * len(token), {"Host": loopback}, 403),
+        ("another port's cookie", "/", {"Host": loopback,
+                                        "Cookie": "pxpanel_1=%s" % token}, 403),
+        ("foreign Host", "/?token=" + token, {"Host": "evil.example:%d" % port}, 403),
+        ("loopback Host without the port", "/?token=" + token, {"Host": "127.0.0.1"}, 403),
+        ("foreign Origin", "/?token=" + token, {"Host": loopback,
+                                                "Origin": "http://evil.example"}, 403),
+        ("WebSocket from the page's origin", "/ws?token=" + token,
+         dict(upgrade, Host=loopback, Origin=ours), 101),
+        ("WebSocket from a foreign Origin", "/ws?token=" + token,
+         dict(upgrade, Host=loopback, Origin="http://evil.example:%d" % port), 403),
+        ("WebSocket without the token", "/ws",
+         dict(upgrade, Host=loopback, Origin=ours), 403),
+        ("unknown path", "/other?token=" + token, {"Host": loopback}, 404),
+    ]
+    for what, target, headers, expected in cases:
+        got = status(port, target, headers)
+        check(got == expected, "%s: %d (expected %d)" % (what, got, expected))
+    # Bodies: the page takes none, and a large one is refused before it is read.
+    for what, size, expected in (("a small body", 10, 405), ("a body over 4 KiB", 5000, 413)):
+        got = status(port, "/?token=" + token, {"Host": loopback}, "POST", b"x" * size)
+        check(got == expected, "POST with %s: %d (expected %d)" % (what, got, expected))
+
+
+def check_loopback_only(port):
+    # /proc/net/tcp lists listening sockets (state 0A) with their local address in hex.
+    addresses = []
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            local, state = line.split()[1], line.split()[3]
+            address, listen_port = local.split(":")
+            if int(listen_port, 16) == port and state == "0A":
+                addresses.append(address)
+    check(addresses == ["0100007F"], "listens on 127.0.0.1 only: %s" % addresses)
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + profile,
+                                  "--window-size=%d,%d" % WINDOW]:
+        options.add_argument(flag)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_page_load_timeout(WAIT_S)
+    driver.set_script_timeout(WAIT_S)
+    return driver
+
+
+def text_of(driver, element_id):
+    element = driver.find_element(By.ID, element_id)
+    return element.get_attribute("value") if element.tag_name == "input" else element.text
+
+
+def pin_text(driver, key):
+    found = driver.find_elements(By.ID, "value-" + key) or driver.find_elements(By.ID,
+                                                                               "input-" + key)
+    return text_of(driver, found[0].get_attribute("id")) if found else ""
+
+
+def check_page(driver, address, screenshot):
+    driver.get(address)
+    wait = WebDriverWait(driver, WAIT_S)
+    wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, "section .pin"))
+    for module, pins in EXPECTED_PINS.items():
+        sections = driver.find_elements(By.ID, "module-" + module)
+        check(len(sections) == 1, "the page shows module %s" % module)
+        if sections:
+            shown = sections[0].text
+            check(shown.startswith(module), "%s's panel is headed by its name" % module)
+            for pin in pins:
+                check(pin in shown, "%s's panel names pin %s" % (module, pin))
+    wait.until(lambda d: text_of(d, "status") == "running")
+
+    # The label (module 1) shows its text on pin 3; the selector's position is bools pin 0.
+    label = "1.3"
+    wait.until(lambda d: "nothing chosen" in pin_text(d, label))
+    for position, name in (("0.3", "three"), ("0.7", "seven")):
+        field = driver.find_element(By.ID, "input-0.0")
+        field.clear()
+        field.send_keys(position + "\n")
+        try:
+            wait.until(lambda d: name in pin_text(d, label))
+        except Exception:
+            pass
+        check(name in pin_text(driver, label),
+              "selector at %s: the label reads %s" % (position, pin_text(driver, label)))
+
+    # The blinker (module 2): MODE (pin 3) switched on from the page, its lamp (pin 0) blinks.
+    lamp = driver.find_element(By.ID, "lamp-2.0")
+    before = lamp.get_attribute("class")
+    Select(driver.find_element(By.ID, "input-2.3")).select_by_visible_text("ON")
+    started = time.monotonic()
+    changed = False
+    while time.monotonic() - started < BLINK_WAIT_S and not changed:
+        changed = lamp.get_attribute("class") != before
+        time.sleep(0.02)
+    check(changed, "the blinker's lamp changed within %.0f s of switching it on" % BLINK_WAIT_S)
+
+    if screenshot:
+        driver.save_screenshot(screenshot)
+
+    # A narrow window: the cards stack and nothing spills sideways.
+    driver.set_window_size(*NARROW_WINDOW)
+    overflow = driver.execute_script(
+        "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+    check(overflow <= 0, "nothing spills sideways in a narrow window (%d px)" % overflow)
+    driver.set_window_size(*WINDOW)
+
+    # Bad messages are answered with an error, and the run goes on.
+    for message in ["not json", '{"type":"dance"}', '{"type":"set","module":"tick"}',
+                    '{"type":"set","module":"tick","pin":"MS","value":"fast"}',
+                    '{"type":"set","module":"nobody","pin":"MS","value":1}',
+                    '{"type":"set","module":"tick","pin":"MS","value":"%s"}' % ("9" * 5000)]:
+        reply = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const token = new URLSearchParams(location.search).get("token");
+            const socket = new WebSocket("ws://" + location.host + "/ws?token=" + token);
+            socket.onmessage = event => {
+              const message = JSON.parse(event.data);
+              if (message.type === "error") { socket.close(); done(message.text); }
+            };
+            socket.onopen = () => socket.send(arguments[0]);
+            socket.onclose = () => done(null);""", message)
+        check(bool(reply), "%.40s... answered with an error: %s" % (message, reply))
+    check(text_of(driver, "status") == "running", "the run goes on after bad messages")
+
+    driver.find_element(By.ID, "stop").click()
+    wait.until(lambda d: text_of(d, "status") == "the run has ended")
+    check(True, "the page's Stop ends the run and the page says so")
+
+
+def check_run_panel(pxhost, work):
+    """pxhost run PLUGIN MODULE --panel --open serves the module's page and hands its
+    address to xdg-open (a stand-in here); Ctrl-C ends it cleanly."""
+    opened = os.path.join(work, "opened")
+    stand_in = os.path.join(work, "bin")
+    os.mkdir(stand_in)
+    with open(os.path.join(stand_in, "xdg-open"), "w") as script:
+        script.write('#!/bin/sh\nprintf %%s "$1" > "%s.part" && mv "%s.part" "%s"\n'
+                     % (opened, opened, opened))
+    os.chmod(os.path.join(stand_in, "xdg-open"), 0o755)
+    env = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"])
+    process = None
+    try:
+        with open(os.path.join(work, "run.log"), "w") as log:
+            process, address, port, token = start_pxhost(
+                [pxhost, "run", "utilkit", "zk_Tick", "--panel", "--open"], log, env)
+            got = status(port, "/?token=" + token, {"Host": "127.0.0.1:%d" % port})
+            check(got == 200, "run --panel serves its page: %d" % got)
+            deadline = time.monotonic() + WAIT_S
+            while not os.path.exists(opened) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            check(os.path.exists(opened) and open(opened).read() == address,
+                  "--open hands the address to xdg-open")
+            process.send_signal(signal.SIGINT)
+            check(process.wait(timeout=WAIT_S) == 0, "run --panel ends with status 0 on Ctrl-C")
+    finally:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def main():
+    pxhost, patch, script = sys.argv[1:4]
+    screenshot = sys.argv[4] if len(sys.argv) > 4 else None
+    work = tempfile.mkdtemp(prefix="pxpanel-")
+    process = None
+    driver = None
+    try:
+        with open(os.path.join(work, "pxhost.log"), "w") as log:
+            process, address, port, token = start_pxhost(
+                [pxhost, "patch", patch, "--script", script, "--panel", "--port", "0",
+                 "--seconds", str(RUN_LIMIT_S)], log)
+            check(True, "pxhost printed " + address.split("?")[0])
+            check_refusals(port, token)
+            check_loopback_only(port)
+            driver = browser(os.path.join(work, "profile"))
+            check_page(driver, address, screenshot)
+            check(process.wait(timeout=WAIT_S) == 0, "pxhost ended with status 0 after Stop")
+        check_run_panel(pxhost, work)
+    except Exception as error:  # reported as a failure, after everything is stopped
+        failures.append(repr(error))
+        print("FAIL", repr(error))
+    finally:
+        if driver is not None:
+            driver.quit()
+        if process is not None and process.poll() is None:
+            process.send_signal(signal.SIGINT)
+            try:
+                process.wait(timeout=WAIT_S)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        if failures:
+            with open(os.path.join(work, "pxhost.log")) as log:
+                print("pxhost's output (last lines):\n" + "".join(log.readlines()[-30:]))
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
