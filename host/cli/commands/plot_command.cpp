@@ -9,6 +9,8 @@
 #include "arguments.h"
 #include "cli_error.h"
 #include "engine/audio_render.h"
+#include "engine/one_module_patch.h"
+#include "engine/signal_play.h"
 #include "io/atomic_file.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
@@ -137,19 +139,21 @@ int plotCommand(const std::vector<std::string>& words) {
                        counted(audioPins(pins, DR_OUT).size(), "audio output", "audio outputs") +
                        "; plot draws modules with one of each");
     }
-    RenderSetup setup;
-    setup.sample_rate = kPlotRate;
-    setup.block_size = static_cast<int32_t>(points);
-    setup.settings = parseAudioValueSettings(pins, args.values("set"));
+    const std::vector<PinSetting> settings = parseAudioValueSettings(pins, args.values("set"));
     Curve curve;
     for (size_t i = 0; i < points; ++i) {
         curve.input.push_back(static_cast<float>(from + (to - from) * static_cast<double>(i) /
                                                             static_cast<double>(points - 1)));
     }
-    curve.output = renderSignals(*plugin, module.index, pins, setup, {curve.input})[0];
+    // The whole sweep is one block, so the curve does not depend on where blocks begin.
+    AudioGraphSetup setup;
+    setup.sample_rate = kPlotRate;
+    setup.block_size = static_cast<int32_t>(points);
+    curve.output =
+        playSignals(oneModulePatch(*plugin, module, pins, settings), setup, {curve.input})[0];
 
     std::vector<std::string> set_texts;
-    for (const PinSetting& s : setup.settings) {
+    for (const PinSetting& s : settings) {
         set_texts.push_back(s.pin.name + "=" + s.text);
     }
     const std::string title =

@@ -18,6 +18,7 @@
 #include "engine/patch_script.h"
 #include "engine/run_script.h"
 #include "engine/run_timeline.h"
+#include "engine/script_pins.h"
 #include "engine/script_stepper.h"
 #include "gui_instance.h"
 #include "host_clock.h"
@@ -115,19 +116,10 @@ private:
         m_gui->initialise(step.restore);
     }
 
-    static std::string valueText(const PinInfo& pin, const std::string& value) {
-        return pin.datatype == DT_TEXT ? "\"" + escaped(value) + "\"" : value;
-    }
-
     void preset(const ScriptStep& step) override {
         const PinInfo& pin = pinOf(step);
-        if (!pin.onGuiSide()) {
-            throw lineError(step, describePin(pin) +
-                                      " is not kept by the GUI side; audio-side pins take "
-                                      "their values with set");
-        }
         requireGui(step);
-        script("preset " + describePin(pin) + " = " + valueText(pin, step.value));
+        script("preset " + describePin(pin) + " = " + scriptValueText(pin, step.value));
         if (pin.datatype == DT_TEXT) {
             m_gui->presetText(pin.index, step.value);
         } else {
@@ -138,14 +130,10 @@ private:
     void set(const ScriptStep& step) override {
         const PinInfo& pin = pinOf(step);
         const bool audio_side = !pin.guiOnly();
-        if (audio_side && pin.direction != DR_IN && !pin.onGuiSide()) {
-            throw lineError(step,
-                            describePin(pin) + " is an audio-side output; the module sets it");
-        }
         if (pin.onGuiSide()) {
             requireInitialised(step, pin);
         }
-        script("set " + describePin(pin) + " = " + valueText(pin, step.value));
+        script("set " + describePin(pin) + " = " + scriptValueText(pin, step.value));
         if (pin.onGuiSide()) {
             if (pin.datatype == DT_TEXT) {
                 m_gui->setText(pin.index, step.value);
@@ -190,14 +178,8 @@ private:
     void show() override {
         script("show");
         for (const PinInfo& pin : m_pins) {
-            std::string value = "audio stream";
-            if (pin.onGuiSide() && m_gui) {
-                value = pin.datatype == DT_TEXT
-                            ? "\"" + escaped(m_gui->getText(pin.index)) + "\""
-                            : formatPinValue(pin.datatype, m_gui->getInt(pin.index));
-            } else if (!pin.guiOnly() && !pin.isAudio()) {
-                value = formatPinValue(pin.datatype, m_audio.memberValue(pin.audio_pin));
-            }
+            const std::string value =
+                shownPinValue(pin, m_gui.get(), [&] { return m_audio.memberValue(pin.audio_pin); });
             m_timeline.line(pxhost::HostClock::now(), "show", describePin(pin) + " = " + value);
         }
     }
@@ -234,13 +216,13 @@ void resolvePins(std::vector<ScriptStep>& steps, const std::vector<PinInfo>& pin
         if (step.kind != ScriptStep::Kind::kSet && step.kind != ScriptStep::Kind::kPreset) {
             continue;
         }
+        const PinInfo* pin = nullptr;
         try {
-            const PinInfo& pin = findPin(pins, step.pin);
-            step.pin_position = static_cast<int32_t>(&pin - pins.data());
-            step.bits = pin.datatype == DT_TEXT ? 0 : parsePinValue(pin, step.value);
+            pin = &findPin(pins, step.pin);
         } catch (const CliError& error) {
-            throw CliError("script line " + std::to_string(step.line) + ": " + error.what());
+            throw scriptLineError(step, error.what());
         }
+        resolveScriptPin(step, 0, *pin, static_cast<int32_t>(pin - pins.data()), describePin(*pin));
     }
 }
 

@@ -13,8 +13,7 @@ AudioGraphSetup withNotes(AudioGraphSetup setup, bool scripted) {
 
 }  // namespace
 
-PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, SoundReader* reader,
-                         SoundWriter* writer)
+PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, FrameSource* reader, FrameSink* writer)
     : m_patch(patch),
       m_play(std::move(play)),
       m_graph(patch, withNotes(m_play.setup, m_play.script.has_value()), m_exchange),

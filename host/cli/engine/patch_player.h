@@ -37,7 +37,7 @@ struct PatchPlay {
 class PatchPlayer {
 public:
     // Opens the audio and GUI sides; throws CliError.
-    PatchPlayer(const Patch& patch, PatchPlay play, SoundReader* reader, SoundWriter* writer);
+    PatchPlayer(const Patch& patch, PatchPlay play, FrameSource* reader, FrameSink* writer);
 
     // Plays the run, printing the script's timeline to `timeline`; throws CliError, and
     // whatever else goes wrong, promptly from either thread.

@@ -1,6 +1,7 @@
 #include "engine/patch_script.h"
 
 #include "cli_error.h"
+#include "engine/script_pins.h"
 #include "host_clock.h"
 #include "px_codes.h"
 #include "text/suggestion.h"
@@ -46,10 +47,6 @@ std::string pinName(const Patch& patch, const PatchEnd& end) {
     return module.name + " " + describePin(module.pinAt(end.pin));
 }
 
-CliError checkError(const ScriptStep& step, const std::string& message) {
-    return CliError("script line " + std::to_string(step.line) + ": " + message);
-}
-
 }  // namespace
 
 void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch) {
@@ -60,26 +57,14 @@ void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch) {
         PatchEnd end;
         try {
             end = scriptPin(patch, step.pin);
-            const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
-            step.module = end.module;
-            step.pin_position = end.pin;
-            step.bits = pin.datatype == DT_TEXT ? 0 : parsePinValue(pin, step.value);
         } catch (const CliError& error) {
-            throw checkError(step, error.what());
+            throw scriptLineError(step, error.what());
         }
         const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
-        if (step.kind == ScriptStep::Kind::kPreset && !pin.onGuiSide()) {
-            throw checkError(step, pinName(patch, end) +
-                                       " is not kept by the GUI side; audio-side pins take their "
-                                       "values with set");
-        }
-        if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && !pin.onGuiSide() &&
-            pin.direction != DR_IN) {
-            throw checkError(step,
-                             pinName(patch, end) + " is an audio-side output; the module sets it");
-        }
+        resolveScriptPin(step, end.module, pin, end.pin, pinName(patch, end));
         if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && wiredInput(patch, end)) {
-            throw checkError(step, pinName(patch, end) + " is fed by a wire; set it or wire it");
+            throw scriptLineError(step,
+                                  pinName(patch, end) + " is fed by a wire; set it or wire it");
         }
     }
 }
@@ -154,10 +139,8 @@ void PatchScript::preset(const ScriptStep& step) {
         throw lineError(step,
                         m_patch.modules[static_cast<size_t>(end.module)].name + " has no GUI side");
     }
-    const bool text = pin.datatype == DT_TEXT;
-    script("preset " + pinName(m_patch, end) + " = " +
-           (text ? "\"" + escaped(step.value) + "\"" : step.value));
-    if (text) {
+    script("preset " + pinName(m_patch, end) + " = " + scriptValueText(pin, step.value));
+    if (pin.datatype == DT_TEXT) {
         gui->presetText(pin.index, step.value);
     } else {
         gui->presetInt(pin.index, step.bits);
@@ -173,8 +156,7 @@ void PatchScript::set(const ScriptStep& step) {
                                   " is kept by the GUI side, which is not initialised yet; put "
                                   "init first (or preset the pin)");
     }
-    script("set " + pinName(m_patch, end) + " = " +
-           (text ? "\"" + escaped(step.value) + "\"" : step.value));
+    script("set " + pinName(m_patch, end) + " = " + scriptValueText(pin, step.value));
     if (pin.onGuiSide()) {
         m_panel.set(end.module, end.pin, step.value, step.bits);
     }
@@ -204,15 +186,9 @@ void PatchScript::show() {
         const pxhost::GuiInstance* gui = m_panel.gui(static_cast<int32_t>(m));
         for (size_t p = 0; p < module.pins.size(); ++p) {
             const PinInfo& pin = module.pins[p];
-            std::string value = "audio stream";
-            if (pin.onGuiSide() && gui != nullptr) {
-                value = pin.datatype == DT_TEXT
-                            ? "\"" + escaped(gui->getText(pin.index)) + "\""
-                            : formatPinValue(pin.datatype, gui->getInt(pin.index));
-            } else if (!pin.guiOnly() && !pin.isAudio()) {
-                value = formatPinValue(pin.datatype, m_graph.memberValue(static_cast<int32_t>(m),
-                                                                         static_cast<int32_t>(p)));
-            }
+            const std::string value = shownPinValue(pin, gui, [&] {
+                return m_graph.memberValue(static_cast<int32_t>(m), static_cast<int32_t>(p));
+            });
             m_timelines[m].line(pxhost::HostClock::now(), "show",
                                 module.name + " " + describePin(pin) + " = " + value);
         }

@@ -14,7 +14,7 @@ constexpr size_t kStretchFrames = 1 << 16;
 
 }  // namespace
 
-PatchStream::PatchStream(AudioGraph& graph, SoundReader* reader, SoundWriter* writer,
+PatchStream::PatchStream(AudioGraph& graph, FrameSource* reader, FrameSink* writer,
                          std::optional<uint64_t> length, std::function<void(uint64_t)> progress)
     : m_graph(graph),
       m_reader(reader),

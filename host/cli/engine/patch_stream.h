@@ -10,7 +10,7 @@
 
 #include "engine/audio_graph.h"
 #include "engine/audio_render.h"
-#include "io/sound_file.h"
+#include "io/frame_stream.h"
 
 namespace pxcli {
 
@@ -25,7 +25,7 @@ public:
     // Without a reader the input channels stay silent; the output is written up to the
     // input file's end, or up to `length` without one (all frames played when unset).
     // `progress`, when given, hears the frames of the input file read so far.
-    PatchStream(AudioGraph& graph, SoundReader* reader, SoundWriter* writer,
+    PatchStream(AudioGraph& graph, FrameSource* reader, FrameSink* writer,
                 std::optional<uint64_t> length, std::function<void(uint64_t)> progress = {});
 
     // Plays up to `sample`: at the input file's end the inputs it fed are stopped (and,
@@ -46,8 +46,8 @@ private:
     void flushOut();
 
     AudioGraph& m_graph;
-    SoundReader* m_reader;
-    SoundWriter* m_writer;
+    FrameSource* m_reader;
+    FrameSink* m_writer;
     std::optional<uint64_t> m_length;
     std::function<void(uint64_t)> m_progress;
     size_t m_stretch;

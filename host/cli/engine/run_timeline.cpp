@@ -16,6 +16,18 @@ constexpr double kMillisPerSecond = 1000.0;
 
 }  // namespace
 
+std::string shownPinValue(const PinInfo& pin, const pxhost::GuiInstance* gui,
+                          const std::function<int32_t()>& audio_value) {
+    if (pin.onGuiSide() && gui != nullptr) {
+        return pin.datatype == DT_TEXT ? "\"" + escaped(gui->getText(pin.index)) + "\""
+                                       : formatPinValue(pin.datatype, gui->getInt(pin.index));
+    }
+    if (!pin.guiOnly() && !pin.isAudio()) {
+        return formatPinValue(pin.datatype, audio_value());
+    }
+    return "audio stream";
+}
+
 Timeline::Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate,
                    std::string module)
     : m_out(out), m_pins(pins), m_sample_rate(sample_rate), m_module(std::move(module)) {}

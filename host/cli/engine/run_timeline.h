@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "plugins/pin_info.h"
 
 namespace pxcli {
+
+// A pin's value as show prints it: the GUI side's where it keeps the pin, else the audio
+// side's (`audio_value`, its bits), or "audio stream".
+std::string shownPinValue(const PinInfo& pin, const pxhost::GuiInstance* gui,
+                          const std::function<int32_t()>& audio_value);
 
 class Timeline {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli_error.h"
+#include "engine/script_pins.h"
 #include "host_clock.h"
 #include "px_clock_hook.h"
 
@@ -13,7 +14,7 @@ ScriptStepper::ScriptStepper(int32_t clock_start) : m_clock_start(clock_start) {
 }
 
 CliError ScriptStepper::lineError(const ScriptStep& step, const std::string& message) {
-    return CliError("script line " + std::to_string(step.line) + ": " + message);
+    return scriptLineError(step, message);
 }
 
 void ScriptStepper::execute(const ScriptStep& step) {

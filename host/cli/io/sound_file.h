@@ -13,22 +13,23 @@
 
 #include "io/atomic_file.h"
 #include "io/dither.h"
+#include "io/frame_stream.h"
 
 namespace pxcli {
 
 // The name that stands for standard input (reading) or standard output (writing).
 inline constexpr const char* kStandardStream = "-";
 
-class SoundReader {
+class SoundReader : public FrameSource {
 public:
     // Opens the file ("-": standard input); throws CliError naming it and the reason.
     explicit SoundReader(const std::string& path);
-    ~SoundReader();
+    ~SoundReader() override;
     SoundReader(const SoundReader&) = delete;
     SoundReader& operator=(const SoundReader&) = delete;
 
     int32_t rate() const { return m_info.samplerate; }
-    int32_t channels() const { return m_info.channels; }
+    int32_t channels() const override { return m_info.channels; }
     // Frames the header promises; for a truncated file, libsndfile's count of those present.
     int64_t frames() const { return m_info.frames; }
     // "WAV, 24-bit integer" and the like.
@@ -36,12 +37,12 @@ public:
     // Bits per sample of the encoding, 0 where it has none (compressed formats).
     int32_t bits() const;
     // Reads up to `frames` interleaved frames; fewer only at the end of the file.
-    size_t read(float* interleaved, size_t frames);
+    size_t read(float* interleaved, size_t frames) override;
     // False for a header that leaves the length open, as one streamed into a pipe does.
     bool lengthKnown() const;
     // After the end: the header promised more data than the file holds.
     bool truncated() const;
-    int64_t framesRead() const { return m_read; }
+    int64_t framesRead() const override { return m_read; }
 
 private:
     std::string m_path;
@@ -67,18 +68,18 @@ inline constexpr const char* kStreamTypes = "wav|flac|aiff";
 SoundFormat formatForPath(const std::string& path, std::optional<int32_t> bits,
                           const std::optional<std::string>& stream_type = std::nullopt);
 
-class SoundWriter {
+class SoundWriter : public FrameSink {
 public:
     // Opens the output; "-" is standard output, written when the file is complete.
     SoundWriter(const std::string& path, const SoundFormat& format, int32_t rate, int32_t channels);
-    ~SoundWriter();  // leaves nothing behind unless finished
+    ~SoundWriter() override;  // leaves nothing behind unless finished
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
     // Dithers integer samples from now on (float ones need none).
     void dither(uint64_t seed);
     // Throws CliError with the system's reason (a full disk, a file size limit).
-    void write(const float* interleaved, size_t frames);
+    void write(const float* interleaved, size_t frames) override;
     // Integer samples written beyond full scale, and so clipped to it.
     uint64_t clipped() const { return m_clipped; }
     // Completes the file and puts it in place; throws CliError on failure.
