@@ -1,0 +1,19 @@
+// The end of a live run, as play and patch --live print it: periods, xruns, the
+// callback's share of the period, and the calls the callback must not make, by module.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jack_session.h"
+
+namespace pxcli {
+
+// Whether the callback made any watched call. `word` ("play") begins the first line.
+bool printLiveReport(std::ostream& out, const std::string& word,
+                     const pxlive::SessionReport& report,
+                     const std::vector<std::pair<std::string, const pxrt::Tally*>>& modules);
+
+}  // namespace pxcli
