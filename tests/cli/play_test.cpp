@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "pxhost_runner.h"
 
@@ -46,18 +48,91 @@ double rms(const std::string& path) {
     return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
+std::string widen() {
+    return (std::filesystem::path(PX_DOCS_DIR).parent_path() / "examples/patches/widen.toml")
+        .string();
+}
+
 TEST(PxhostPlay, WithoutAServerSaysHowToStartOne) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
         GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
     }
-    const auto ran = runShell("JACK_DEFAULT_SERVER=pxhost-test-none-" + std::to_string(getpid()) +
-                                  " timeout 20 \"$PXHOST\" play " + pluginPath("matrixenc") + " 0",
-                              folder);
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_NE(ran.err.find("no JACK server: start one, for example `jackd -d dummy`"),
-              std::string::npos)
+    for (const std::string& command :
+         {"play " + pluginPath("matrixenc") + " 0", "patch " + widen() + " --live"}) {
+        const auto ran =
+            runShell("JACK_DEFAULT_SERVER=pxhost-test-none-" + std::to_string(getpid()) +
+                         " timeout 20 \"$PXHOST\" " + command,
+                     folder);
+        EXPECT_EQ(ran.status, 1) << command;
+        EXPECT_NE(ran.err.find("no JACK server: start one, for example `jackd -d dummy`"),
+                  std::string::npos)
+            << command << "\n"
+            << ran.err;
+    }
+}
+
+// The three-module widen.toml played live: a port per in.N and out.N channel, its output
+// at the level of the same patch played offline, the modules' output states reported as
+// patch reports them, nothing the callback must not call; a patch of a module that
+// allocates in processing names it, and is an error with --strict.
+TEST(PxhostPlay, PatchLivePlaysTheAudioGraphAtTheOfflineLevel) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    // Two different sines, quiet enough that the widened side stays below full scale
+    // (jack_rec records integer samples).
+    constexpr int kRate = 48000;
+    constexpr size_t kFrames = 3 * kRate;
+    constexpr double kTwoPi = 6.283185307179586;
+    pxtest::Signal in{kRate, {std::vector<float>(kFrames), std::vector<float>(kFrames)}};
+    for (size_t f = 0; f < kFrames; ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        in.channels[0][f] = static_cast<float>(0.2 * std::sin(kTwoPi * 440.0 * t));
+        in.channels[1][f] = static_cast<float>(0.1 * std::sin(kTwoPi * 660.0 * t));
+    }
+    pxtest::writeWav(folder / "in.wav", in);
+    std::ofstream(folder / "allocates.toml")
+        << ("[modules.a]\nplugin = \"" + pxtest::fixturePlugin("realtime_faults") +
+            "\"\nmodule = \"rt_allocates\"\n[wires]\naudio = [\"in.0 -> a.In\", "
+            "\"a.Out -> out.0\"]\n");
+    const std::string script =
+        "export JACK_DEFAULT_SERVER=pxhost-test-patch-" + std::to_string(getpid()) +
+        "\n"
+        "\"$PXHOST\" patch " +
+        widen() +
+        " in.wav offline.wav >/dev/null 2>&1\n"
+        "timeout 60 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+        "trap 'kill $jackd 2>/dev/null' EXIT\n"
+        "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+        "timeout 30 \"$PXHOST\" patch " +
+        widen() +
+        " --live in.wav --strict > played.txt 2>&1 & play=$!\n"
+        "for i in $(seq 100); do jack_lsp | grep -q pxhost:out.1 && break; sleep 0.05; done\n"
+        "jack_lsp | grep pxhost: > ports.txt\n"
+        "timeout 20 jack_rec -f recorded.wav -d 1 pxhost:out.0 pxhost:out.1 >/dev/null 2>&1\n"
+        "wait $play; echo \"patch $?\" >> played.txt\n"
+        "timeout 30 \"$PXHOST\" patch allocates.toml --live --seconds 0.2 --strict > strict.txt "
+        "2>&1; echo \"patch $?\" >> strict.txt\n";
+    const auto ran = runShell(script, folder);
+    EXPECT_EQ(pxtest::readFile(folder / "ports.txt"),
+              "pxhost:in.0\npxhost:in.1\npxhost:out.0\npxhost:out.1\n")
         << ran.err;
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    for (const char* line :
+         {"patch: ", " periods of 256 frames at 48000 Hz, ", "callback: median ",
+          "real-time: nothing allocated", "  side (zk_4Shaping)\n    output OUTPUT: run at sample ",
+          "  dec (ZK_Mid/SideToStereo-A)\n    output Left: ", "patch 0\n"}) {
+        EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played;
+    }
+    const double recorded = rms(folder / "recorded.wav");
+    const double offline = rms(folder / "offline.wav");
+    EXPECT_GT(offline, 0.01);
+    EXPECT_NEAR(recorded / offline, 1.0, 0.05) << recorded << " vs " << offline;
+    const std::string strict = pxtest::readFile(folder / "strict.txt");
+    EXPECT_NE(strict.find("real-time: a calls operator delete[] "), std::string::npos) << strict;
+    EXPECT_NE(strict.find("patch 1\n"), std::string::npos) << strict;
 }
 
 TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
