@@ -1,7 +1,8 @@
 // pxhost play through a dummy JACK server the test starts itself, under a name of its own
 // so that runs side by side never meet: one port per pin, the encoder's output at render's
-// level (recorded from the ports with jack_rec), the end report, an allocating module named
-// (and an error with --strict), and a clear error without a server.
+// level (recorded from the ports with jack_rec), the end report with the output states as
+// render reports them, an allocating module named (and an error with --strict), and a clear
+// error without a server; patch --live plays a patch's audio graph the same way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -167,7 +168,9 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
     const std::string played = pxtest::readFile(folder / "played.txt");
     for (const char* line :
          {"play: ", " periods of 256 frames at 48000 Hz, ", " xruns", "callback: median ",
-          "99th percentile ", "worst ", "real-time: nothing allocated", "play 0\n"}) {
+          "99th percentile ", "worst ", "real-time: nothing allocated",
+          "\n    output Mid: one-off at sample 0, run at sample 0\n",
+          "\n    output Side: one-off at sample 0, run at sample 0\n", "play 0\n"}) {
         EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played;
     }
     // The recording starts somewhere in the tone: the level, not the samples, must agree.
@@ -204,9 +207,10 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
         "wait $play; echo \"play $?\" >> played.txt\n";
     const auto ran = runShell(script, folder);
     const std::string played = pxtest::readFile(folder / "played.txt");
-    for (const char* line : {"pxhost play: \"loud\" is not a value of pin Gain\n",
-                             "pxhost play: \"hello\" is not \"set PIN=VALUE\"\n",
-                             "real-time: nothing allocated", "play 0\n"}) {
+    for (const char* line :
+         {"pxhost play: \"loud\" is not a value for pin 1 \"Gain\" (float): it takes a number\n",
+          "pxhost play: \"hello\" is not \"set PIN=VALUE\"\n", "real-time: nothing allocated",
+          "play 0\n"}) {
         EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played << ran.err;
     }
     EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);

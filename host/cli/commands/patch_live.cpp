@@ -13,16 +13,11 @@
 #include "liveplay/interrupt.h"
 #include "liveplay/live_report.h"
 #include "liveplay/typed_commands.h"
-#include "px_codes.h"
 
 namespace pxcli {
 namespace {
 
 constexpr double kMaxSeconds = 7 * 24 * 3600.0;
-// State changes kept per output, as patch shows them; with -v more, but still a bounded
-// room taken before the callback runs.
-constexpr size_t kStatesShown = 8;
-constexpr size_t kStatesVerbose = 4096;
 
 // What an offline run takes that a live one does not: the server decides the period and
 // rate, the ports are the output, and the audio side plays alone.
@@ -58,8 +53,9 @@ int patchLive(const Arguments& args) {
         source = std::make_unique<FileSource>(args.positional()[1]);
         checkInputChannels(patch, source->channels(), args.positional()[1]);
     }
-    GraphProcessor processor(patch,
-                             verbosity() == Verbosity::kVerbose ? kStatesVerbose : kStatesShown);
+    GraphProcessor processor(
+        patch, verbosity() == Verbosity::kVerbose ? kLiveStatesVerbose : kLiveStatesShown,
+        GraphProcessor::patchChannels(patch));
     pxlive::CommandQueue commands;
     for (const std::string& setting : args.values("set")) {
         try {
@@ -80,15 +76,7 @@ int patchLive(const Arguments& args) {
         throw CliError(error.what());
     }
     const bool broke = printLiveReport(std::cout, "patch", report, processor.moduleTallies());
-    for (size_t m = 0; m < patch.modules.size(); ++m) {
-        const PatchModule& module = patch.modules[m];
-        std::cout << "  " << module.name << " (" << module.info.name << ")\n";
-        printStateReport(std::cout, processor.report(m), audioPins(module.pins, DR_OUT), "    ",
-                         "");
-        for (const std::string& finding : processor.report(m).findings) {
-            std::cout << "  host finding: " << module.name << ": " << finding << '\n';
-        }
-    }
+    printLiveStates(std::cout, patch, processor);
     if (broke && args.flag("strict")) {
         std::cerr << "pxhost: the audio callback broke the real-time rules (--strict)\n";
         return 1;

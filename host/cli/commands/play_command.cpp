@@ -6,18 +6,30 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/command_usage.h"
+#include "engine/one_module_patch.h"
 #include "liveplay/file_source.h"
+#include "liveplay/graph_processor.h"
 #include "liveplay/interrupt.h"
 #include "liveplay/live_report.h"
 #include "liveplay/typed_commands.h"
-#include "module_processor.h"
 #include "plugins/plugin_lookup.h"
+#include "px_codes.h"
 #include "text/text_format.h"
 
 namespace pxcli {
 namespace {
 
 constexpr double kMaxSeconds = 7 * 24 * 3600.0;
+constexpr int32_t kOnlyModule = 0;
+
+std::vector<std::string> names(const std::vector<PinInfo>& pins) {
+    std::vector<std::string> out;
+    for (const PinInfo& pin : pins) {
+        out.push_back(pin.name);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -55,7 +67,12 @@ int playCommand(const std::vector<std::string>& words) {
     }
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
-    pxlive::ModuleProcessor processor(*plugin, module.index, module.name);
+    // The module is played as render plays it: a patch of one module, its pins the ports.
+    const std::vector<PinInfo> pins = describePins(*plugin, module.index);
+    const Patch patch = oneModulePatch(*plugin, module, pins, {});
+    GraphProcessor processor(
+        patch, verbosity() == Verbosity::kVerbose ? kLiveStatesVerbose : kLiveStatesShown,
+        {names(audioPins(pins, DR_IN)), names(audioPins(pins, DR_OUT))});
     std::unique_ptr<FileSource> source;
     if (args.positional().size() == 3) {
         source = std::make_unique<FileSource>(args.positional()[2]);
@@ -70,13 +87,13 @@ int playCommand(const std::vector<std::string>& words) {
     pxlive::CommandQueue commands;
     for (const std::string& setting : args.values("set")) {
         try {
-            commands.push(processor.parseSetting(setting));
+            commands.push(processor.parseSetting(setting, kOnlyModule));
         } catch (const std::invalid_argument& error) {
             throw UsageError(std::string("--set: ") + error.what());
         }
     }
     TypedCommands typed(
-        [&processor](const std::string& text) { return processor.parseSetting(text); },
+        [&processor](const std::string& text) { return processor.parseSetting(text, kOnlyModule); },
         "pxhost play", "PIN=VALUE", commands);
     const std::atomic<bool>& stop = stopOnInterrupt();
     pxlive::SessionReport report;
@@ -87,6 +104,7 @@ int playCommand(const std::vector<std::string>& words) {
         throw CliError(error.what());
     }
     const bool any = printLiveReport(std::cout, "play", report, processor.moduleTallies());
+    printLiveStates(std::cout, patch, processor);
     if (any && args.flag("strict")) {
         std::cerr << "pxhost: the audio callback broke the real-time rules (--strict)\n";
         return 1;

@@ -22,6 +22,9 @@ void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch);
 // graph takes it; throws CliError.
 PinValue resolveLiveSetting(const Patch& patch, const std::string& pin_text,
                             const std::string& value);
+// The same for a pin (name or index) of the module at `module`.
+PinValue resolveLiveSetting(const Patch& patch, int32_t module, const std::string& pin_text,
+                            const std::string& value);
 
 class PatchScript : public ScriptStepper {
 public:

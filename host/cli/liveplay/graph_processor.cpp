@@ -20,9 +20,14 @@ std::vector<std::string> channelNames(const char* prefix, int32_t count) {
 
 }  // namespace
 
-GraphProcessor::GraphProcessor(const Patch& patch, size_t states_kept)
+GraphProcessor::Channels GraphProcessor::patchChannels(const Patch& patch) {
+    return {channelNames("in.", patch.input_channels), channelNames("out.", patch.output_channels)};
+}
+
+GraphProcessor::GraphProcessor(const Patch& patch, size_t states_kept, Channels channels)
     : m_patch(patch),
       m_states_kept(states_kept),
+      m_channels(std::move(channels)),
       m_tallies(std::make_unique<pxrt::Tally[]>(patch.modules.size())) {
     for (const PatchModule& module : patch.modules) {
         m_set.emplace_back(module.pins.size());
@@ -30,13 +35,9 @@ GraphProcessor::GraphProcessor(const Patch& patch, size_t states_kept)
     }
 }
 
-std::vector<std::string> GraphProcessor::inputNames() const {
-    return channelNames("in.", m_patch.input_channels);
-}
+std::vector<std::string> GraphProcessor::inputNames() const { return m_channels.inputs; }
 
-std::vector<std::string> GraphProcessor::outputNames() const {
-    return channelNames("out.", m_patch.output_channels);
-}
+std::vector<std::string> GraphProcessor::outputNames() const { return m_channels.outputs; }
 
 void GraphProcessor::prepare(float sample_rate, int32_t period) {
     // A new rate or period is a new graph, every module opened for it, as the host does.
@@ -81,14 +82,18 @@ void GraphProcessor::apply(const pxlive::ValueCommand& command) {
     m_graph->setPin({command.module, command.pin, command.bits});
 }
 
-pxlive::ValueCommand GraphProcessor::parseSetting(const std::string& text) const {
+pxlive::ValueCommand GraphProcessor::parseSetting(const std::string& text,
+                                                  std::optional<int32_t> module) const {
     const size_t equals = text.find('=');
     if (equals == std::string::npos) {
-        throw std::invalid_argument("\"" + text + "\" is not MODULE.PIN=VALUE");
+        throw std::invalid_argument("\"" + text + "\" is not " + (module ? "" : "MODULE.") +
+                                    "PIN=VALUE");
     }
     try {
-        const PinValue value =
-            resolveLiveSetting(m_patch, text.substr(0, equals), text.substr(equals + 1));
+        const std::string pin = text.substr(0, equals);
+        const std::string bits = text.substr(equals + 1);
+        const PinValue value = module ? resolveLiveSetting(m_patch, *module, pin, bits)
+                                      : resolveLiveSetting(m_patch, pin, bits);
         return {value.pin, value.bits, value.module};
     } catch (const CliError& error) {
         throw std::invalid_argument(error.what());

@@ -13,11 +13,24 @@
 
 namespace pxcli {
 
+// State changes kept per output, as render and patch show them; with -v more, but still a
+// bounded room, taken before the callback runs.
+inline constexpr size_t kLiveStatesShown = 8;
+inline constexpr size_t kLiveStatesVerbose = 4096;
+
 class GraphProcessor final : public pxlive::BlockProcessor {
 public:
+    // The ports' names, one per channel of the patch.
+    struct Channels {
+        std::vector<std::string> inputs;
+        std::vector<std::string> outputs;
+    };
+    // in.N and out.N, as a patch file writes them.
+    static Channels patchChannels(const Patch& patch);
+
     // `patch` must outlive the processor; `states_kept` is how many state changes each
     // output keeps (their room is taken before the callback runs).
-    GraphProcessor(const Patch& patch, size_t states_kept);
+    GraphProcessor(const Patch& patch, size_t states_kept, Channels channels);
     std::vector<std::string> inputNames() const override;
     std::vector<std::string> outputNames() const override;
     void prepare(float sample_rate, int32_t period) override;
@@ -26,8 +39,10 @@ public:
     void finish() override;
     std::vector<std::pair<std::string, const pxrt::Tally*>> moduleTallies() const override;
 
-    // "MODULE.PIN=VALUE" as a command; throws std::invalid_argument naming what is wrong.
-    pxlive::ValueCommand parseSetting(const std::string& text) const;
+    // "MODULE.PIN=VALUE" (with `module`, "PIN=VALUE" of that module) as a command; throws
+    // std::invalid_argument naming what is wrong.
+    pxlive::ValueCommand parseSetting(const std::string& text,
+                                      std::optional<int32_t> module = std::nullopt) const;
     // Every output's state changes and the host's findings, over the whole run.
     const RenderReport& report(size_t module) const { return m_reports.at(module); }
 
@@ -36,6 +51,7 @@ private:
 
     const Patch& m_patch;
     size_t m_states_kept;
+    Channels m_channels;
     HostExchange m_exchange;
     std::unique_ptr<AudioGraph> m_graph;
     // The values set so far, by module and pin, given again to a graph made anew.

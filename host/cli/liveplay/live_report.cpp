@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "px_codes.h"
+
 namespace pxcli {
 namespace {
 
@@ -52,6 +54,17 @@ bool printLiveReport(std::ostream& out, const std::string& word,
         out << "real-time: nothing allocated, locked, slept or did I/O in the callback\n";
     }
     return any;
+}
+
+void printLiveStates(std::ostream& out, const Patch& patch, const GraphProcessor& processor) {
+    for (size_t m = 0; m < patch.modules.size(); ++m) {
+        const PatchModule& module = patch.modules[m];
+        out << "  " << module.name << " (" << module.info.name << ")\n";
+        printStateReport(out, processor.report(m), audioPins(module.pins, DR_OUT), "    ", "");
+        for (const std::string& finding : processor.report(m).findings) {
+            out << "  host finding: " << module.name << ": " << finding << '\n';
+        }
+    }
 }
 
 }  // namespace pxcli

@@ -1,5 +1,6 @@
 // The end of a live run, as play and patch --live print it: periods, xruns, the
-// callback's share of the period, and the calls the callback must not make, by module.
+// callback's share of the period, the calls the callback must not make, by module, and
+// the modules' output states.
 #pragma once
 
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "jack_session.h"
+#include "liveplay/graph_processor.h"
 
 namespace pxcli {
 
@@ -15,5 +17,8 @@ namespace pxcli {
 bool printLiveReport(std::ostream& out, const std::string& word,
                      const pxlive::SessionReport& report,
                      const std::vector<std::pair<std::string, const pxrt::Tally*>>& modules);
+
+// Every module's output states over the run, and the host's findings, as patch reports them.
+void printLiveStates(std::ostream& out, const Patch& patch, const GraphProcessor& processor);
 
 }  // namespace pxcli
