@@ -216,7 +216,8 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
     EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);
 }
 
-TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNotCall) {
+TEST(PxhostPlay,
+     EveryShippedModuleTheExampleAndTheExamplePatchesPlayWithNothingTheCallbackMustNotCall) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
         GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
@@ -228,6 +229,14 @@ TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNo
                      std::to_string(module) + " --seconds 0.1 --strict >> played.txt 2>&1 || " +
                      "echo \"" + name + " " + std::to_string(module) + " failed\" >> played.txt\n";
         }
+    }
+    for (const char* patch : {"widen.toml", "panel.toml", "scale.toml"}) {
+        const std::string path =
+            (std::filesystem::path(PX_DOCS_DIR).parent_path() / "examples/patches" / patch)
+                .string();
+        plays += "timeout 30 \"$PXHOST\" patch " + path +
+                 " --live --seconds 0.1 --strict >> played.txt 2>&1 || echo \"" + patch +
+                 " failed\" >> played.txt\n";
     }
     const auto ran = runShell(
         "export JACK_DEFAULT_SERVER=pxhost-test-all-" + std::to_string(getpid()) +
