@@ -185,7 +185,8 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
 }
 
 // --set reaches the module through the callback's command queue from the first period, and
-// lines on standard input while it plays; a line that says nothing valid is named.
+// lines on standard input while it plays; a line that says nothing valid is named; a
+// script's values reach it the same way.
 TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
@@ -204,8 +205,19 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
         " 0 in.wav --set Gain=0.5 --seconds 2.5 > played.txt 2>&1 & play=$!\n"
         "for i in $(seq 100); do jack_lsp | grep -q pxhost:Output && break; sleep 0.05; done\n"
         "timeout 20 jack_rec -f recorded.wav -d 1 pxhost:Output >/dev/null 2>&1\n"
-        "wait $play; echo \"play $?\" >> played.txt\n";
+        "wait $play; echo \"play $?\" >> played.txt\n"
+        "printf 'set Gain 0.5\\nat 100000 set Gain 0\\n' > gain.script\n"
+        "timeout 30 \"$PXHOST\" play " +
+        pluginPath("example") +
+        " 0 in.wav --name scripted --script gain.script > scripted.txt 2>&1 & play=$!\n"
+        "for i in $(seq 100); do jack_lsp | grep -q scripted:Output && break; sleep 0.05; done\n"
+        "timeout 20 jack_rec -f scripted.wav -d 1 scripted:Output >/dev/null 2>&1\n"
+        "wait $play; echo \"play $?\" >> scripted.txt\n";
     const auto ran = runShell(script, folder);
+    // The script's first value from the first period; its second comes after the end.
+    EXPECT_NE(pxtest::readFile(folder / "scripted.txt").find("play 0\n"), std::string::npos)
+        << pxtest::readFile(folder / "scripted.txt");
+    EXPECT_NEAR(rms(folder / "scripted.wav") / rms(folder / "in.wav"), 0.5, 0.03);
     const std::string played = pxtest::readFile(folder / "played.txt");
     for (const char* line :
          {"pxhost play: \"loud\" is not a value for pin 1 \"Gain\" (float): it takes a number\n",

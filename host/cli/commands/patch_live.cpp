@@ -12,6 +12,7 @@
 #include "liveplay/graph_processor.h"
 #include "liveplay/interrupt.h"
 #include "liveplay/live_report.h"
+#include "liveplay/live_script.h"
 #include "liveplay/typed_commands.h"
 
 namespace pxcli {
@@ -21,7 +22,7 @@ constexpr double kMaxSeconds = 7 * 24 * 3600.0;
 
 // What an offline run takes that a live one does not: the server decides the period and
 // rate, the ports are the output, and the audio side plays alone.
-constexpr const char* kOfflineOnly[] = {"block", "rate", "bits", "in-place", "threads", "script"};
+constexpr const char* kOfflineOnly[] = {"block", "rate", "bits", "in-place", "threads"};
 
 }  // namespace
 
@@ -67,11 +68,19 @@ int patchLive(const Arguments& args) {
     TypedCommands typed(
         [&processor](const std::string& text) { return processor.parseSetting(text); },
         "pxhost patch", "MODULE.PIN=VALUE", commands);
+    std::optional<LiveScript> script;
+    if (const auto path = args.value("script")) {
+        script.emplace(*path, patch, std::nullopt);
+    }
     const std::atomic<bool>& stop = stopOnInterrupt();
     pxlive::SessionReport report;
     try {
-        report = pxlive::runSession(processor, source.get(), options, stop, commands,
-                                    [&typed] { typed.poll(); });
+        report = pxlive::runSession(processor, source.get(), options, stop, commands, [&] {
+            typed.poll();
+            if (script) {
+                script->poll(commands);
+            }
+        });
     } catch (const std::runtime_error& error) {
         throw CliError(error.what());
     }

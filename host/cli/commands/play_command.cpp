@@ -12,6 +12,7 @@
 #include "liveplay/graph_processor.h"
 #include "liveplay/interrupt.h"
 #include "liveplay/live_report.h"
+#include "liveplay/live_script.h"
 #include "liveplay/typed_commands.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
@@ -36,7 +37,7 @@ std::vector<std::string> names(const std::vector<PinInfo>& pins) {
 const CommandUsage kPlayUsage{
     "play",
     "pxhost play PLUGIN MODULE [IN] [--set PIN=VALUE]... [--name NAME] [--connect] [--seconds S] "
-    "[--loop] [--strict]",
+    "[--loop] [--script FILE] [--strict]",
     "play an audio module live through a JACK server",
     {{"set", "PIN=VALUE",
       "set a value input (by name or index) from the first period; repeatable. While the "
@@ -47,6 +48,9 @@ const CommandUsage kPlayUsage{
       "ports when there is no IN"},
      {"seconds", "S", "stop after S seconds (default: at the end of IN, or Ctrl-C)"},
      {"loop", "", "play IN again from its start when it ends"},
+     {"script", "FILE",
+      "run's script, its at and set steps only, the times from the start of playback; each "
+      "value is set at the next period"},
      {"strict", "",
       "make any allocation, lock, sleep or I/O in the audio callback an error (exit 1)"}},
     "pxhost play matrixenc 0 in.wav --connect"};
@@ -95,11 +99,19 @@ int playCommand(const std::vector<std::string>& words) {
     TypedCommands typed(
         [&processor](const std::string& text) { return processor.parseSetting(text, kOnlyModule); },
         "pxhost play", "PIN=VALUE", commands);
+    std::optional<LiveScript> script;
+    if (const auto path = args.value("script")) {
+        script.emplace(*path, patch, kOnlyModule);
+    }
     const std::atomic<bool>& stop = stopOnInterrupt();
     pxlive::SessionReport report;
     try {
-        report = pxlive::runSession(processor, source.get(), options, stop, commands,
-                                    [&typed] { typed.poll(); });
+        report = pxlive::runSession(processor, source.get(), options, stop, commands, [&] {
+            typed.poll();
+            if (script) {
+                script->poll(commands);
+            }
+        });
     } catch (const std::runtime_error& error) {
         throw CliError(error.what());
     }
