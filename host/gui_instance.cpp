@@ -163,6 +163,10 @@ int32_t GuiInstance::idleFor(int32_t times, int32_t step_ms) {
 }
 
 intptr_t GuiInstance::answer(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
+    if (std::this_thread::get_id() != m_ui_thread) {
+        m_findings.push_back("GUI callback " + std::to_string(opcode) +
+                             " made on another thread than the user-interface thread");
+    }
     GuiCall call = made(opcode, index, value, ptr, opt);
     call.clock = HostClock::now();
     if (opcode == GUIHOST_SET_PIN_TEXT && ptr != nullptr) {

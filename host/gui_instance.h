@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_call_log.h"
@@ -117,6 +118,9 @@ private:
     int32_t m_round_notifications = 0;  // sent in this round
     bool m_round_too_deep = false;      // reported in this round
     bool m_round_too_many = false;
+    // The user-interface thread: the one that made the GUI side, as every GUI request
+    // comes from it; a callback on any other is a finding.
+    std::thread::id m_ui_thread = std::this_thread::get_id();
 };
 
 }  // namespace pxhost

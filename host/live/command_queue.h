@@ -10,10 +10,12 @@
 
 namespace pxlive {
 
-// A new value for a value input, in the pin's 32-bit representation.
+// A new value for a value input (or an unwired audio input's constant, in a patch), in the
+// pin's 32-bit representation.
 struct ValueCommand {
     int32_t pin = 0;
     int32_t bits = 0;
+    int32_t module = 0;  // in a patch, the module's position; 0 for one module
 };
 
 class CommandQueue {

@@ -161,8 +161,12 @@ private:
         return 0;
     }
     static int onPeriod(jack_nframes_t period, void* self) {
+        // The server tells its period on activation too: only a change makes the
+        // processor anew.
         auto* session = static_cast<Session*>(self);
-        session->prepare(session->m_rate, period);
+        if (period != session->m_period) {
+            session->prepare(session->m_rate, period);
+        }
         return 0;
     }
     static int onRate(jack_nframes_t rate, void* self) {

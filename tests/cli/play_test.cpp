@@ -1,11 +1,14 @@
 // pxhost play through a dummy JACK server the test starts itself, under a name of its own
 // so that runs side by side never meet: one port per pin, the encoder's output at render's
-// level (recorded from the ports with jack_rec), the end report, an allocating module named
-// (and an error with --strict), and a clear error without a server.
+// level (recorded from the ports with jack_rec), the end report with the output states as
+// render reports them, an allocating module named (and an error with --strict), and a clear
+// error without a server; patch --live plays a patch's audio graph the same way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "pxhost_runner.h"
 
@@ -46,18 +49,91 @@ double rms(const std::string& path) {
     return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
+std::string widen() {
+    return (std::filesystem::path(PX_DOCS_DIR).parent_path() / "examples/patches/widen.toml")
+        .string();
+}
+
 TEST(PxhostPlay, WithoutAServerSaysHowToStartOne) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
         GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
     }
-    const auto ran = runShell("JACK_DEFAULT_SERVER=pxhost-test-none-" + std::to_string(getpid()) +
-                                  " timeout 20 \"$PXHOST\" play " + pluginPath("matrixenc") + " 0",
-                              folder);
-    EXPECT_EQ(ran.status, 1);
-    EXPECT_NE(ran.err.find("no JACK server: start one, for example `jackd -d dummy`"),
-              std::string::npos)
+    for (const std::string& command :
+         {"play " + pluginPath("matrixenc") + " 0", "patch " + widen() + " --live"}) {
+        const auto ran =
+            runShell("JACK_DEFAULT_SERVER=pxhost-test-none-" + std::to_string(getpid()) +
+                         " timeout 20 \"$PXHOST\" " + command,
+                     folder);
+        EXPECT_EQ(ran.status, 1) << command;
+        EXPECT_NE(ran.err.find("no JACK server: start one, for example `jackd -d dummy`"),
+                  std::string::npos)
+            << command << "\n"
+            << ran.err;
+    }
+}
+
+// The three-module widen.toml played live: a port per in.N and out.N channel, its output
+// at the level of the same patch played offline, the modules' output states reported as
+// patch reports them, nothing the callback must not call; a patch of a module that
+// allocates in processing names it, and is an error with --strict.
+TEST(PxhostPlay, PatchLivePlaysTheAudioGraphAtTheOfflineLevel) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    // Two different sines, quiet enough that the widened side stays below full scale
+    // (jack_rec records integer samples).
+    constexpr int kRate = 48000;
+    constexpr size_t kFrames = 3 * kRate;
+    constexpr double kTwoPi = 6.283185307179586;
+    pxtest::Signal in{kRate, {std::vector<float>(kFrames), std::vector<float>(kFrames)}};
+    for (size_t f = 0; f < kFrames; ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        in.channels[0][f] = static_cast<float>(0.2 * std::sin(kTwoPi * 440.0 * t));
+        in.channels[1][f] = static_cast<float>(0.1 * std::sin(kTwoPi * 660.0 * t));
+    }
+    pxtest::writeWav(folder / "in.wav", in);
+    std::ofstream(folder / "allocates.toml")
+        << ("[modules.a]\nplugin = \"" + pxtest::fixturePlugin("realtime_faults") +
+            "\"\nmodule = \"rt_allocates\"\n[wires]\naudio = [\"in.0 -> a.In\", "
+            "\"a.Out -> out.0\"]\n");
+    const std::string script =
+        "export JACK_DEFAULT_SERVER=pxhost-test-patch-" + std::to_string(getpid()) +
+        "\n"
+        "\"$PXHOST\" patch " +
+        widen() +
+        " in.wav offline.wav >/dev/null 2>&1\n"
+        "timeout 60 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+        "trap 'kill $jackd 2>/dev/null' EXIT\n"
+        "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+        "timeout 30 \"$PXHOST\" patch " +
+        widen() +
+        " --live in.wav --strict > played.txt 2>&1 & play=$!\n"
+        "for i in $(seq 100); do jack_lsp | grep -q pxhost:out.1 && break; sleep 0.05; done\n"
+        "jack_lsp | grep pxhost: > ports.txt\n"
+        "timeout 20 jack_rec -f recorded.wav -d 1 pxhost:out.0 pxhost:out.1 >/dev/null 2>&1\n"
+        "wait $play; echo \"patch $?\" >> played.txt\n"
+        "timeout 30 \"$PXHOST\" patch allocates.toml --live --seconds 0.2 --strict > strict.txt "
+        "2>&1; echo \"patch $?\" >> strict.txt\n";
+    const auto ran = runShell(script, folder);
+    EXPECT_EQ(pxtest::readFile(folder / "ports.txt"),
+              "pxhost:in.0\npxhost:in.1\npxhost:out.0\npxhost:out.1\n")
         << ran.err;
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    for (const char* line :
+         {"patch: ", " periods of 256 frames at 48000 Hz, ", "callback: median ",
+          "real-time: nothing allocated", "  side (zk_4Shaping)\n    output OUTPUT: run at sample ",
+          "  dec (ZK_Mid/SideToStereo-A)\n    output Left: ", "patch 0\n"}) {
+        EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played;
+    }
+    const double recorded = rms(folder / "recorded.wav");
+    const double offline = rms(folder / "offline.wav");
+    EXPECT_GT(offline, 0.01);
+    EXPECT_NEAR(recorded / offline, 1.0, 0.05) << recorded << " vs " << offline;
+    const std::string strict = pxtest::readFile(folder / "strict.txt");
+    EXPECT_NE(strict.find("real-time: a calls operator delete[] "), std::string::npos) << strict;
+    EXPECT_NE(strict.find("patch 1\n"), std::string::npos) << strict;
 }
 
 TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
@@ -92,7 +168,9 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
     const std::string played = pxtest::readFile(folder / "played.txt");
     for (const char* line :
          {"play: ", " periods of 256 frames at 48000 Hz, ", " xruns", "callback: median ",
-          "99th percentile ", "worst ", "real-time: nothing allocated", "play 0\n"}) {
+          "99th percentile ", "worst ", "real-time: nothing allocated",
+          "\n    output Mid: one-off at sample 0, run at sample 0\n",
+          "\n    output Side: one-off at sample 0, run at sample 0\n", "play 0\n"}) {
         EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played;
     }
     // The recording starts somewhere in the tone: the level, not the samples, must agree.
@@ -107,7 +185,8 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
 }
 
 // --set reaches the module through the callback's command queue from the first period, and
-// lines on standard input while it plays; a line that says nothing valid is named.
+// lines on standard input while it plays; a line that says nothing valid is named; a
+// script's values reach it the same way.
 TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
@@ -126,18 +205,31 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
         " 0 in.wav --set Gain=0.5 --seconds 2.5 > played.txt 2>&1 & play=$!\n"
         "for i in $(seq 100); do jack_lsp | grep -q pxhost:Output && break; sleep 0.05; done\n"
         "timeout 20 jack_rec -f recorded.wav -d 1 pxhost:Output >/dev/null 2>&1\n"
-        "wait $play; echo \"play $?\" >> played.txt\n";
+        "wait $play; echo \"play $?\" >> played.txt\n"
+        "printf 'set Gain 0.5\\nat 100000 set Gain 0\\n' > gain.script\n"
+        "timeout 30 \"$PXHOST\" play " +
+        pluginPath("example") +
+        " 0 in.wav --name scripted --script gain.script > scripted.txt 2>&1 & play=$!\n"
+        "for i in $(seq 100); do jack_lsp | grep -q scripted:Output && break; sleep 0.05; done\n"
+        "timeout 20 jack_rec -f scripted.wav -d 1 scripted:Output >/dev/null 2>&1\n"
+        "wait $play; echo \"play $?\" >> scripted.txt\n";
     const auto ran = runShell(script, folder);
+    // The script's first value from the first period; its second comes after the end.
+    EXPECT_NE(pxtest::readFile(folder / "scripted.txt").find("play 0\n"), std::string::npos)
+        << pxtest::readFile(folder / "scripted.txt");
+    EXPECT_NEAR(rms(folder / "scripted.wav") / rms(folder / "in.wav"), 0.5, 0.03);
     const std::string played = pxtest::readFile(folder / "played.txt");
-    for (const char* line : {"pxhost play: \"loud\" is not a value of pin Gain\n",
-                             "pxhost play: \"hello\" is not \"set PIN=VALUE\"\n",
-                             "real-time: nothing allocated", "play 0\n"}) {
+    for (const char* line :
+         {"pxhost play: \"loud\" is not a value for pin 1 \"Gain\" (float): it takes a number\n",
+          "pxhost play: \"hello\" is not \"set PIN=VALUE\"\n", "real-time: nothing allocated",
+          "play 0\n"}) {
         EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played << ran.err;
     }
     EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);
 }
 
-TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNotCall) {
+TEST(PxhostPlay,
+     EveryShippedModuleTheExampleAndTheExamplePatchesPlayWithNothingTheCallbackMustNotCall) {
     ScratchFolder folder;
     if (!playBuilt(folder)) {
         GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
@@ -149,6 +241,14 @@ TEST(PxhostPlay, EveryShippedModuleAndTheExamplePlayWithNothingTheCallbackMustNo
                      std::to_string(module) + " --seconds 0.1 --strict >> played.txt 2>&1 || " +
                      "echo \"" + name + " " + std::to_string(module) + " failed\" >> played.txt\n";
         }
+    }
+    for (const char* patch : {"widen.toml", "panel.toml", "scale.toml"}) {
+        const std::string path =
+            (std::filesystem::path(PX_DOCS_DIR).parent_path() / "examples/patches" / patch)
+                .string();
+        plays += "timeout 30 \"$PXHOST\" patch " + path +
+                 " --live --seconds 0.1 --strict >> played.txt 2>&1 || echo \"" + patch +
+                 " failed\" >> played.txt\n";
     }
     const auto ran = runShell(
         "export JACK_DEFAULT_SERVER=pxhost-test-all-" + std::to_string(getpid()) +

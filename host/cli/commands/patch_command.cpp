@@ -18,6 +18,9 @@
 #ifdef PXHOST_PANEL
 #include "panel/panel_run.h"
 #endif
+#ifdef PXHOST_LIVE
+#include "commands/patch_live.h"
+#endif
 
 namespace pxcli {
 namespace {
@@ -66,7 +69,8 @@ std::string fileWire(const Patch& patch, bool input) {
 const CommandUsage kPatchUsage{
     "patch",
     "pxhost patch PATCH [IN] [OUT] [--script FILE] [--seconds S] [--block N] [--rate R] "
-    "[--bits 16|24|32] [--in-place] [--threads] [--strict] [--panel [--port N] [--open]]",
+    "[--bits 16|24|32] [--in-place] [--threads] [--strict] [--panel [--port N] [--open]] "
+    "[--live] [--set MODULE.PIN=VALUE]... [--name NAME] [--connect] [--loop]",
     "play modules wired by a patch file (docs/patches.md)",
     {{"script", "FILE",
       "run's commands, with pins written MODULE.PIN, on the patch's timeline (default: none)"},
@@ -82,16 +86,34 @@ const CommandUsage kPatchUsage{
       "thread, repeatable output)"},
      {"strict", "",
       "make a non-finite output sample, or a clipped integer one, an error (default: a "
-      "warning)"},
+      "warning); with --live, any allocation, lock, sleep or I/O in the audio callback"},
      {"panel", "",
       "play live at the wall clock's pace for a page in the browser at the address printed "
       "(docs/panel.md), until Ctrl-C, the page's Stop or --seconds"},
      {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
-     {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
+     {"open", "", "with --panel, show the page in your browser (xdg-open)"},
+     {"live", "",
+      "play the patch through a JACK server, a port per in.N and out.N channel, the server's "
+      "period and rate (pxhost play's options and report)"},
+     {"set", "MODULE.PIN=VALUE",
+      "with --live, set an audio-side input from the first period; repeatable. Lines \"set "
+      "MODULE.PIN=VALUE\" on standard input set values at the next period"},
+     {"name", "NAME", "with --live, the JACK client's name (default pxhost)"},
+     {"connect", "",
+      "with --live, connect the outputs to the system's playback ports, and the inputs to its "
+      "capture ports when there is no IN"},
+     {"loop", "", "with --live, play IN again from its start when it ends"}},
     "pxhost patch examples/patches/widen.toml in.wav out.wav"};
 
 int patchCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kPatchUsage.options);
+    if (args.flag("live")) {
+#ifdef PXHOST_LIVE
+        return patchLive(args);
+#else
+        throw CliError("this pxhost was built without JACK, so it cannot play live");
+#endif
+    }
     args.expectPositional(kPatchUsage.synopsis);
     const auto block_size =
         static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));

@@ -38,6 +38,12 @@ AudioGraph::AudioGraph(const Patch& patch, const AudioGraphSetup& setup, HostExc
         node.audio->open();
         node.outputs = audioPins(module.pins, DR_OUT);
         m_reports.emplace_back().outputs.resize(node.outputs.size());
+        // The room for the states kept is taken here, so that a live callback does not.
+        if (setup.states_kept != SIZE_MAX) {
+            for (RenderReport::Output& output : m_reports.back().outputs) {
+                output.kept.reserve(setup.states_kept);
+            }
+        }
         m_nodes.push_back(std::move(node));
     }
     const auto block = static_cast<size_t>(setup.block_size);

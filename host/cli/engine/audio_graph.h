@@ -44,6 +44,8 @@ public:
     void stopFileInputs();
     // Writes a value (or a constant into an unwired audio input) from the script.
     void setPin(const PinValue& value);
+    // Counts the calls a module's routines make that the audio thread must not (none to stop).
+    void watch(size_t module, pxrt::Tally* tally) { m_nodes.at(module).audio->watchModule(tally); }
     // Every module's audio side closed; the reports complete.
     void close();
 

@@ -4,6 +4,7 @@
 // one thread the lock is simply never contended.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -38,6 +39,8 @@ public:
 
 private:
     std::mutex m_lock;
+    // Whether values wait for the audio side: a live callback with none takes no lock.
+    std::atomic<bool> m_audio_waiting{false};
     std::vector<PinValue> m_for_audio;
     std::vector<PinValue> m_for_panel;
     std::vector<AudioNote> m_notes;

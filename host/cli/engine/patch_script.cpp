@@ -69,6 +69,27 @@ void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch) {
     }
 }
 
+PinValue resolveLiveSetting(const Patch& patch, int32_t module, const std::string& pin_text,
+                            const std::string& value) {
+    const std::vector<PinInfo>& pins = patch.modules.at(static_cast<size_t>(module)).pins;
+    const PatchEnd end{module, static_cast<int32_t>(&findPin(pins, pin_text) - pins.data())};
+    const PinInfo& pin = pins[static_cast<size_t>(end.pin)];
+    // A live run plays the audio sides alone, and its commands carry a number.
+    if (pin.guiOnly() || pin.onGuiSide() || pin.direction != DR_IN || pin.datatype == DT_TEXT) {
+        throw CliError(pinName(patch, end) + " is not an audio-side input that takes a number");
+    }
+    if (wiredInput(patch, end)) {
+        throw CliError(pinName(patch, end) + " is fed by a wire; set it or wire it");
+    }
+    return {end.module, end.pin, parsePinValue(pin, value)};
+}
+
+PinValue resolveLiveSetting(const Patch& patch, const std::string& pin_text,
+                            const std::string& value) {
+    const PatchEnd end = scriptPin(patch, pin_text);
+    return resolveLiveSetting(patch, end.module, pin_text.substr(pin_text.find('.') + 1), value);
+}
+
 PatchScript::PatchScript(std::ostream& out, const Patch& patch, float sample_rate,
                          int32_t block_size, PanelGraph& panel, AudioGraph& graph,
                          AudioDriver& driver, HostExchange& exchange, int32_t clock_start)

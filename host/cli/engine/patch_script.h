@@ -18,6 +18,14 @@ namespace pxcli {
 // anything runs; throws CliError naming the line.
 void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch);
 
+// MODULE.PIN and a value for a live run: an audio-side input no wire feeds, as the audio
+// graph takes it; throws CliError.
+PinValue resolveLiveSetting(const Patch& patch, const std::string& pin_text,
+                            const std::string& value);
+// The same for a pin (name or index) of the module at `module`.
+PinValue resolveLiveSetting(const Patch& patch, int32_t module, const std::string& pin_text,
+                            const std::string& value);
+
 class PatchScript : public ScriptStepper {
 public:
     PatchScript(std::ostream& out, const Patch& patch, float sample_rate, int32_t block_size,

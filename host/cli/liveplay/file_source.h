@@ -1,0 +1,25 @@
+// IN of a live run, through libsndfile, for the client's reader thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "io/sound_file.h"
+#include "jack_session.h"
+
+namespace pxcli {
+
+class FileSource final : public pxlive::FrameSource {
+public:
+    explicit FileSource(std::string path);
+    int32_t channels() const override { return m_reader->channels(); }
+    size_t read(float* interleaved, size_t frames) override;
+    // Opens the file again.
+    void rewind() override;
+
+private:
+    std::string m_path;
+    std::unique_ptr<SoundReader> m_reader;
+};
+
+}  // namespace pxcli

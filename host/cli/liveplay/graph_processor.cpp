@@ -1,0 +1,146 @@
+#include "liveplay/graph_processor.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "cli_error.h"
+#include "engine/patch_script.h"
+#include "px_codes.h"
+
+namespace pxcli {
+namespace {
+
+std::vector<std::string> channelNames(const char* prefix, int32_t count) {
+    std::vector<std::string> names;
+    for (int32_t k = 0; k < count; ++k) {
+        names.push_back(prefix + std::to_string(k));
+    }
+    return names;
+}
+
+}  // namespace
+
+GraphProcessor::Channels GraphProcessor::patchChannels(const Patch& patch) {
+    return {channelNames("in.", patch.input_channels), channelNames("out.", patch.output_channels)};
+}
+
+GraphProcessor::GraphProcessor(const Patch& patch, size_t states_kept, Channels channels)
+    : m_patch(patch),
+      m_states_kept(states_kept),
+      m_channels(std::move(channels)),
+      m_tallies(std::make_unique<pxrt::Tally[]>(patch.modules.size())) {
+    for (const PatchModule& module : patch.modules) {
+        m_set.emplace_back(module.pins.size());
+        m_reports.emplace_back().outputs.resize(audioPins(module.pins, DR_OUT).size());
+    }
+}
+
+std::vector<std::string> GraphProcessor::inputNames() const { return m_channels.inputs; }
+
+std::vector<std::string> GraphProcessor::outputNames() const { return m_channels.outputs; }
+
+void GraphProcessor::prepare(float sample_rate, int32_t period) {
+    // A new rate or period is a new graph, every module opened for it, as the host does.
+    finish();
+    AudioGraphSetup setup;
+    setup.sample_rate = sample_rate;
+    setup.block_size = period;
+    setup.states_kept = m_states_kept;
+    m_graph = std::make_unique<AudioGraph>(m_patch, setup, m_exchange);
+    for (size_t m = 0; m < m_set.size(); ++m) {
+        for (size_t pin = 0; pin < m_set[m].size(); ++pin) {
+            if (m_set[m][pin]) {
+                m_graph->setPin(
+                    {static_cast<int32_t>(m), static_cast<int32_t>(pin), *m_set[m][pin]});
+            }
+        }
+    }
+    // One silent period here delivers the opening's events (the reference host's event
+    // queues and logs allocate as they first grow, then keep their room), so the audio
+    // thread does not.
+    for (int32_t k = 0; k < m_patch.input_channels; ++k) {
+        std::fill_n(m_graph->inputChannel(k), period, 0.0f);
+    }
+    m_graph->run(period);
+    for (size_t m = 0; m < m_patch.modules.size(); ++m) {
+        m_graph->watch(m, &m_tallies[m]);
+    }
+}
+
+void GraphProcessor::process(const float* const* inputs, float* const* outputs, int32_t frames) {
+    for (int32_t k = 0; k < m_patch.input_channels; ++k) {
+        std::copy_n(inputs[k], frames, m_graph->inputChannel(k));
+    }
+    m_graph->run(frames);
+    for (int32_t k = 0; k < m_patch.output_channels; ++k) {
+        std::copy_n(m_graph->outputChannel(k), frames, outputs[k]);
+    }
+}
+
+void GraphProcessor::apply(const pxlive::ValueCommand& command) {
+    m_set[static_cast<size_t>(command.module)][static_cast<size_t>(command.pin)] = command.bits;
+    m_graph->setPin({command.module, command.pin, command.bits});
+}
+
+pxlive::ValueCommand GraphProcessor::parseSetting(const std::string& text,
+                                                  std::optional<int32_t> module) const {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        throw std::invalid_argument("\"" + text + "\" is not " + (module ? "" : "MODULE.") +
+                                    "PIN=VALUE");
+    }
+    try {
+        const std::string pin = text.substr(0, equals);
+        const std::string bits = text.substr(equals + 1);
+        const PinValue value = module ? resolveLiveSetting(m_patch, *module, pin, bits)
+                                      : resolveLiveSetting(m_patch, pin, bits);
+        return {value.pin, value.bits, value.module};
+    } catch (const CliError& error) {
+        throw std::invalid_argument(error.what());
+    }
+}
+
+void GraphProcessor::keepReports() {
+    for (size_t m = 0; m < m_reports.size(); ++m) {
+        const RenderReport& done = m_graph->report(m);
+        RenderReport& all = m_reports[m];
+        for (size_t k = 0; k < all.outputs.size(); ++k) {
+            const RenderReport::Output& from = done.outputs[k];
+            RenderReport::Output& to = all.outputs[k];
+            for (const RenderReport::StateChange& change : from.kept) {
+                if (to.kept.size() < m_states_kept) {
+                    to.kept.push_back(change);
+                } else {
+                    ++to.more;
+                }
+            }
+            to.more += from.more;
+        }
+        if (!all.first_sleep) {
+            all.first_sleep = done.first_sleep;
+        }
+        all.findings.insert(all.findings.end(), done.findings.begin(), done.findings.end());
+    }
+}
+
+void GraphProcessor::finish() {
+    if (!m_graph) {
+        return;
+    }
+    for (size_t m = 0; m < m_patch.modules.size(); ++m) {
+        m_graph->watch(m, nullptr);
+    }
+    m_graph->close();
+    keepReports();
+    m_graph.reset();
+}
+
+std::vector<std::pair<std::string, const pxrt::Tally*>> GraphProcessor::moduleTallies() const {
+    std::vector<std::pair<std::string, const pxrt::Tally*>> tallies;
+    for (size_t m = 0; m < m_patch.modules.size(); ++m) {
+        tallies.emplace_back(m_patch.modules[m].name, &m_tallies[m]);
+    }
+    return tallies;
+}
+
+}  // namespace pxcli

@@ -1,0 +1,52 @@
+#include "liveplay/live_script.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "cli_error.h"
+#include "engine/patch_script.h"
+#include "engine/run_script.h"
+
+namespace pxcli {
+
+LiveScript::LiveScript(const std::string& path, const Patch& patch, std::optional<int32_t> module) {
+    std::ifstream file(path);
+    if (!file) {
+        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
+    }
+    int64_t now = 0;
+    for (const ScriptStep& step : parseScript(file)) {
+        const std::string where = "script line " + std::to_string(step.line) + ": ";
+        if (step.kind == ScriptStep::Kind::kAt) {
+            now = step.number;
+            continue;
+        }
+        if (step.kind != ScriptStep::Kind::kSet) {
+            throw CliError(where + "a live run takes only at and set (no GUI side plays)");
+        }
+        try {
+            const PinValue value = module ? resolveLiveSetting(patch, *module, step.pin, step.value)
+                                          : resolveLiveSetting(patch, step.pin, step.value);
+            m_timed.push_back({now, {value.pin, value.bits, value.module}});
+        } catch (const CliError& error) {
+            throw CliError(where + error.what());
+        }
+    }
+}
+
+void LiveScript::poll(pxlive::CommandQueue& queue) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_start) {
+        m_start = now;
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - *m_start).count();
+    // A full queue keeps the rest for the next poll.
+    while (m_next < m_timed.size() && m_timed[m_next].ms <= elapsed &&
+           queue.push(m_timed[m_next].command)) {
+        ++m_next;
+    }
+}
+
+}  // namespace pxcli
