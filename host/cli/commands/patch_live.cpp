@@ -6,19 +6,14 @@
 
 #include "cli_error.h"
 #include "commands/command_usage.h"
+#include "commands/live_run.h"
 #include "engine/patch_file.h"
 #include "engine/patch_wiring.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
-#include "liveplay/interrupt.h"
-#include "liveplay/live_report.h"
-#include "liveplay/live_script.h"
-#include "liveplay/typed_commands.h"
 
 namespace pxcli {
 namespace {
-
-constexpr double kMaxSeconds = 7 * 24 * 3600.0;
 
 // What an offline run takes that a live one does not: the server decides the period and
 // rate, the ports are the output, and the audio side plays alone.
@@ -43,15 +38,7 @@ int patchLive(const Arguments& args) {
     }
     const PatchFile file = readPatchFile(args.positional()[0]);
     const Patch patch = resolvePatch(file);
-    pxlive::SessionOptions options;
-    if (const auto name = args.value("name")) {
-        options.client_name = *name;
-    }
-    options.connect = args.flag("connect");
-    options.loop = args.flag("loop");
-    if (args.value("seconds")) {
-        options.seconds = args.real("seconds", 0.0, 0.0, kMaxSeconds);
-    }
+    const pxlive::SessionOptions options = liveSessionOptions(args);
     std::unique_ptr<FileSource> source;
     if (args.positional().size() == 2) {
         if (patch.input_channels == 0) {
@@ -63,40 +50,8 @@ int patchLive(const Arguments& args) {
     GraphProcessor processor(
         patch, verbosity() == Verbosity::kVerbose ? kLiveStatesVerbose : kLiveStatesShown,
         GraphProcessor::patchChannels(patch));
-    pxlive::CommandQueue commands;
-    for (const std::string& setting : args.values("set")) {
-        try {
-            commands.push(processor.parseSetting(setting));
-        } catch (const std::invalid_argument& error) {
-            throw UsageError(std::string("--set: ") + error.what());
-        }
-    }
-    TypedCommands typed(
-        [&processor](const std::string& text) { return processor.parseSetting(text); },
-        "pxhost patch", "MODULE.PIN=VALUE", commands);
-    std::optional<LiveScript> script;
-    if (const auto path = args.value("script")) {
-        script.emplace(*path, patch, std::nullopt);
-    }
-    const std::atomic<bool>& stop = stopOnInterrupt();
-    pxlive::SessionReport report;
-    try {
-        report = pxlive::runSession(processor, source.get(), options, stop, commands, [&] {
-            typed.poll();
-            if (script) {
-                script->poll(commands);
-            }
-        });
-    } catch (const std::runtime_error& error) {
-        throw CliError(error.what());
-    }
-    const bool broke = printLiveReport(std::cout, "patch", report, processor.moduleTallies());
-    printLiveStates(std::cout, patch, processor);
-    if (broke && args.flag("strict")) {
-        std::cerr << "pxhost: the audio callback broke the real-time rules (--strict)\n";
-        return 1;
-    }
-    return kExitSuccess;
+    return runLive(args, options, "patch", patch, processor, source.get(), std::nullopt,
+                   "MODULE.PIN=VALUE");
 }
 
 }  // namespace pxcli

@@ -7,13 +7,10 @@
 #include "arguments.h"
 #include "cli_error.h"
 #include "commands/command_usage.h"
+#include "commands/live_run.h"
 #include "engine/one_module_patch.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
-#include "liveplay/interrupt.h"
-#include "liveplay/live_report.h"
-#include "liveplay/live_script.h"
-#include "liveplay/typed_commands.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
 #include "text/text_format.h"
@@ -21,7 +18,6 @@
 namespace pxcli {
 namespace {
 
-constexpr double kMaxSeconds = 7 * 24 * 3600.0;
 constexpr int32_t kOnlyModule = 0;
 
 std::vector<std::string> names(const std::vector<PinInfo>& pins) {
@@ -60,15 +56,7 @@ int playCommand(const std::vector<std::string>& words) {
     if (args.positional().size() < 2 || args.positional().size() > 3) {
         throw UsageError(std::string("usage: ") + kPlayUsage.synopsis);
     }
-    pxlive::SessionOptions options;
-    if (const auto name = args.value("name")) {
-        options.client_name = *name;
-    }
-    options.connect = args.flag("connect");
-    options.loop = args.flag("loop");
-    if (args.value("seconds")) {
-        options.seconds = args.real("seconds", 0.0, 0.0, kMaxSeconds);
-    }
+    const pxlive::SessionOptions options = liveSessionOptions(args);
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     // The module is played as render plays it: a patch of one module, its pins the ports.
@@ -88,40 +76,7 @@ int playCommand(const std::vector<std::string>& words) {
                            counted(inputs, "audio input", "audio inputs"));
         }
     }
-    pxlive::CommandQueue commands;
-    for (const std::string& setting : args.values("set")) {
-        try {
-            commands.push(processor.parseSetting(setting, kOnlyModule));
-        } catch (const std::invalid_argument& error) {
-            throw UsageError(std::string("--set: ") + error.what());
-        }
-    }
-    TypedCommands typed(
-        [&processor](const std::string& text) { return processor.parseSetting(text, kOnlyModule); },
-        "pxhost play", "PIN=VALUE", commands);
-    std::optional<LiveScript> script;
-    if (const auto path = args.value("script")) {
-        script.emplace(*path, patch, kOnlyModule);
-    }
-    const std::atomic<bool>& stop = stopOnInterrupt();
-    pxlive::SessionReport report;
-    try {
-        report = pxlive::runSession(processor, source.get(), options, stop, commands, [&] {
-            typed.poll();
-            if (script) {
-                script->poll(commands);
-            }
-        });
-    } catch (const std::runtime_error& error) {
-        throw CliError(error.what());
-    }
-    const bool any = printLiveReport(std::cout, "play", report, processor.moduleTallies());
-    printLiveStates(std::cout, patch, processor);
-    if (any && args.flag("strict")) {
-        std::cerr << "pxhost: the audio callback broke the real-time rules (--strict)\n";
-        return 1;
-    }
-    return 0;
+    return runLive(args, options, "play", patch, processor, source.get(), kOnlyModule, "PIN=VALUE");
 }
 
 }  // namespace pxcli

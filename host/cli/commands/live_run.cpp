@@ -1,0 +1,75 @@
+#include "commands/live_run.h"
+
+#include <atomic>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "cli_error.h"
+#include "liveplay/interrupt.h"
+#include "liveplay/live_report.h"
+#include "liveplay/live_script.h"
+#include "liveplay/typed_commands.h"
+
+namespace pxcli {
+namespace {
+
+constexpr double kMaxSeconds = 7 * 24 * 3600.0;
+
+}  // namespace
+
+pxlive::SessionOptions liveSessionOptions(const Arguments& args) {
+    pxlive::SessionOptions options;
+    if (const auto name = args.value("name")) {
+        options.client_name = *name;
+    }
+    options.connect = args.flag("connect");
+    options.loop = args.flag("loop");
+    if (args.value("seconds")) {
+        options.seconds = args.real("seconds", 0.0, 0.0, kMaxSeconds);
+    }
+    return options;
+}
+
+int runLive(const Arguments& args, const pxlive::SessionOptions& options, const char* command,
+            const Patch& patch, GraphProcessor& processor, FileSource* source,
+            std::optional<int32_t> module, const char* setting_form) {
+    pxlive::CommandQueue commands;
+    for (const std::string& setting : args.values("set")) {
+        try {
+            commands.push(processor.parseSetting(setting, module));
+        } catch (const std::invalid_argument& error) {
+            throw UsageError(std::string("--set: ") + error.what());
+        }
+    }
+    TypedCommands typed(
+        [&processor, module](const std::string& text) {
+            return processor.parseSetting(text, module);
+        },
+        std::string("pxhost ") + command, setting_form, commands);
+    std::optional<LiveScript> script;
+    if (const auto path = args.value("script")) {
+        script.emplace(*path, patch, module);
+    }
+    const std::atomic<bool>& stop = stopOnInterrupt();
+    pxlive::SessionReport report;
+    try {
+        report = pxlive::runSession(processor, source, options, stop, commands, [&] {
+            typed.poll();
+            if (script) {
+                script->poll(commands);
+            }
+        });
+    } catch (const std::runtime_error& error) {
+        throw CliError(error.what());
+    }
+    const bool broke = printLiveReport(std::cout, command, report, processor.moduleTallies());
+    printLiveStates(std::cout, patch, processor);
+    if (broke && args.flag("strict")) {
+        std::cerr << "pxhost: the audio callback broke the real-time rules (--strict)\n";
+        return 1;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace pxcli
