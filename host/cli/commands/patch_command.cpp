@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/panel_option.h"
 #include "engine/patch_file.h"
 #include "engine/patch_player.h"
 #include "engine/patch_report.h"
@@ -156,15 +157,7 @@ int patchCommand(const std::vector<std::string>& words) {
             "--seconds is for patches without an input file; the file's length "
             "is the run's");
     }
-    const bool panel = args.flag("panel");
-#ifndef PXHOST_PANEL
-    if (panel) {
-        throw UsageError("this pxhost was built without the panel (Boost was not found)");
-    }
-#endif
-    if ((args.value("port") || args.flag("open")) && !panel) {
-        throw UsageError("--port and --open are for --panel");
-    }
+    const bool panel = panelRequested(args);
     if (!reads_input && !scripted && !panel && !args.value("seconds")) {
         throw UsageError("without an input file, give --seconds or --script");
     }

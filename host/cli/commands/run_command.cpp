@@ -13,6 +13,7 @@
 #include "arguments.h"
 #include "audio_instance.h"
 #include "cli_error.h"
+#include "commands/panel_option.h"
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
 #include "engine/patch_script.h"
@@ -280,15 +281,7 @@ int runCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kRunUsage.options);
     args.expectPositional(kRunUsage.synopsis);
     const auto script_path = args.value("script");
-    const bool panel = args.flag("panel");
-#ifndef PXHOST_PANEL
-    if (panel) {
-        throw UsageError("this pxhost was built without the panel (Boost was not found)");
-    }
-#endif
-    if ((args.value("port") || args.flag("open")) && !panel) {
-        throw UsageError("--port and --open are for --panel");
-    }
+    const bool panel = panelRequested(args);
     if (!script_path && !panel) {
         throw UsageError("missing option --script FILE");
     }
