@@ -103,4 +103,14 @@ std::string settingText(const pxhost::AudioConfig& config) {
            (config.in_place ? ", in place" : "");
 }
 
+std::vector<int32_t> audioPins(const pxhost::AudioInstance& audio, int32_t direction) {
+    std::vector<int32_t> found;
+    for (int32_t n = 0; n < audio.pinCount(); ++n) {
+        if (audio.pin(n).datatype == DT_FSAMPLE && audio.pin(n).direction == direction) {
+            found.push_back(n);
+        }
+    }
+    return found;
+}
+
 }  // namespace pxcli::validate

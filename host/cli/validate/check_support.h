@@ -37,4 +37,7 @@ void failFindings(const pxhost::AudioInstance& audio, const std::string& situati
 // "44100 Hz, blocks of 64".
 std::string settingText(const pxhost::AudioConfig& config);
 
+// The audio-side pins of `direction` that carry sample buffers, by position.
+std::vector<int32_t> audioPins(const pxhost::AudioInstance& audio, int32_t direction);
+
 }  // namespace pxcli::validate

@@ -25,16 +25,6 @@ struct NonFinite {
     std::string first;
 };
 
-std::vector<int32_t> audioPins(const pxhost::AudioInstance& audio, int32_t direction) {
-    std::vector<int32_t> found;
-    for (int32_t n = 0; n < audio.pinCount(); ++n) {
-        if (audio.pin(n).datatype == DT_FSAMPLE && audio.pin(n).direction == direction) {
-            found.push_back(n);
-        }
-    }
-    return found;
-}
-
 // One instance processed over a few blocks cut into random stretches.
 void processOnce(Context& context, Result& result, const Variant& variant, NonFinite& non_finite) {
     const std::vector<PinInfo> values = valueInputs(modulePins(context));

@@ -17,16 +17,6 @@ constexpr float kConstantInput = 0.25f;
 constexpr int32_t kStretchesPerRound = 8;
 constexpr float kPoison = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<int32_t> audioPins(const pxhost::AudioInstance& audio, int32_t direction) {
-    std::vector<int32_t> found;
-    for (int32_t n = 0; n < audio.pinCount(); ++n) {
-        if (audio.pin(n).datatype == DT_FSAMPLE && audio.pin(n).direction == direction) {
-            found.push_back(n);
-        }
-    }
-    return found;
-}
-
 std::string pinText(const pxhost::AudioInstance& audio, int32_t n) {
     return "pin " + std::to_string(n) + " \"" + audio.pin(n).name + "\"";
 }
