@@ -484,6 +484,7 @@ intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void*
         result = static_cast<intptr_t>(blockStart());
         break;
     case HOST_SLEEP:
+        call.falls_asleep = !m_sleeping;
         m_sleeping = true;
         break;
     case HOST_GET_PIN_COUNT:

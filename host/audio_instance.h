@@ -44,6 +44,8 @@ struct HostCall {
     // HOST_SET_PIN_STATUS of a bound value pin: its member's value at the call, in the
     // representation of AudioInstance::memberValue.
     int32_t member_bits = 0;
+    // HOST_SLEEP from a module that was awake: it falls asleep (a repeated request does not).
+    bool falls_asleep = false;
     intptr_t answer = 0;
 };
 

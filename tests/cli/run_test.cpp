@@ -28,7 +28,7 @@ TEST(PxhostRun, TickBlinksUntilSwitchedOff) {
                                folder);
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out,
-              "         0 ms  host   opened zk_Tick at 48000 Hz, blocks of 480, with its GUI side\n"
+              "         0 ms  host   opened zk_Tick at 48000 Hz, blocks of 512, with its GUI side\n"
               "         0 ms  >      preset pin 2 \"MS\" = 100\n"
               "         0 ms  >      init\n"
               "         0 ms  >      set pin 3 \"MODE\" = ON\n"
@@ -73,7 +73,7 @@ TEST(PxhostRun, GateStopCountsDownAndRestarts) {
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(
         ran.out,
-        "         0 ms  host   opened zk_GStop at 48000 Hz, blocks of 480, with its GUI side\n"
+        "         0 ms  host   opened zk_GStop at 48000 Hz, blocks of 512, with its GUI side\n"
         "         0 ms  >      preset pin 2 \"Stop (s)\" = 2\n"
         "         0 ms  >      init\n"
         "         0 ms  gui    pin 0 \"Animation Position\" = 0\n"

@@ -88,7 +88,7 @@ protected:
         if (options.script) {
             std::istringstream text(*options.script);
             play.script = pxcli::parseScript(text);
-            pxcli::resolvePatchScript(*play.script, patch);
+            pxcli::resolvePatchScript(*play.script, patch, true);
         }
         std::optional<pxcli::SoundReader> reader;
         if (in_path) {

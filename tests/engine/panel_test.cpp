@@ -16,20 +16,19 @@ TEST_F(EngineTest, GuiLogsAreDrainedAtEveryStep) {
     const pxcli::Patch patch = this->patch(toml.str());
     std::istringstream text("init\nset tick.MS 20\nset tick.3 ON\nidle 5000 every 10\n");
     std::vector<pxcli::ScriptStep> steps = pxcli::parseScript(text);
-    pxcli::resolvePatchScript(steps, patch);
+    pxcli::resolvePatchScript(steps, patch, true);
 
-    pxcli::AudioGraphSetup setup;
-    setup.sample_rate = static_cast<float>(kRate);
-    setup.block_size = 512;
-    setup.notes = true;
+    pxcli::PatchPlay play;
+    play.setup.sample_rate = static_cast<float>(kRate);
+    play.setup.block_size = 512;
+    play.setup.notes = true;
     pxcli::HostExchange exchange;
-    pxcli::AudioGraph graph(patch, setup, exchange);
+    pxcli::AudioGraph graph(patch, play.setup, exchange);
     pxcli::PanelGraph panel(patch, exchange);
     pxcli::PatchStream stream(graph, nullptr, nullptr, std::nullopt);
     const auto driver = pxcli::AudioDriver::make(stream, graph, false);
     std::ostringstream timeline;
-    pxcli::PatchScript script(timeline, patch, setup.sample_rate, setup.block_size, panel, graph,
-                              *driver, exchange);
+    pxcli::PatchScript script(timeline, patch, play, panel, graph, *driver, exchange);
     for (const pxcli::ScriptStep& step : steps) {
         script.execute(step);
         for (size_t m = 0; m < patch.modules.size(); ++m) {

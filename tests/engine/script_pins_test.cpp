@@ -32,13 +32,13 @@ module = "zk_DSPFloatScaler"
         std::istringstream text(std::string("at 10\n") + c.step + "\n");
         std::vector<pxcli::ScriptStep> steps = pxcli::parseScript(text);
         if (*c.message == '\0') {
-            pxcli::resolvePatchScript(steps, patch);
+            pxcli::resolvePatchScript(steps, patch, true);
             EXPECT_EQ(steps[1].pin_position, 1) << c.step;
             EXPECT_EQ(steps[1].bits, std::bit_cast<int32_t>(0.5f)) << c.step;
             continue;
         }
         try {
-            pxcli::resolvePatchScript(steps, patch);
+            pxcli::resolvePatchScript(steps, patch, true);
             ADD_FAILURE() << c.step << " resolved";
         } catch (const pxcli::CliError& error) {
             EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u)

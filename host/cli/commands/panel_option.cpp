@@ -3,6 +3,11 @@
 #include "cli_error.h"
 
 namespace pxcli {
+namespace {
+
+constexpr int64_t kMaxPort = 65535;
+
+}  // namespace
 
 bool panelRequested(const Arguments& args) {
     const bool panel = args.flag("panel");
@@ -15,6 +20,10 @@ bool panelRequested(const Arguments& args) {
         throw UsageError("--port and --open are for --panel");
     }
     return panel;
+}
+
+uint16_t panelPort(const Arguments& args) {
+    return static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort));
 }
 
 }  // namespace pxcli

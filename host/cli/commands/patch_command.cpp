@@ -15,6 +15,7 @@
 #include "engine/patch_report.h"
 #include "engine/patch_script.h"
 #include "engine/patch_wiring.h"
+#include "engine/play_defaults.h"
 #include "io/output_rules.h"
 #ifdef PXHOST_PANEL
 #include "panel/panel_run.h"
@@ -26,32 +27,10 @@
 namespace pxcli {
 namespace {
 
-constexpr int64_t kDefaultBlock = 512;
-constexpr int64_t kMaxBlock = 1 << 20;
-constexpr double kDefaultRate = 48000.0;
-constexpr double kMinRate = 1.0;
-constexpr double kMaxRate = 768000.0;
 constexpr double kMaxSeconds = 24.0 * 3600.0;
 // State changes listed per output before the rest is only counted (all of them with -v).
 constexpr size_t kStatesShown = 8;
-constexpr int64_t kMaxPort = 65535;
 constexpr double kMillisPerSecond = 1000.0;
-
-std::vector<ScriptStep> readScript(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        throw CliError("cannot read script " + path + ": " + std::strerror(EISDIR));
-    }
-    std::ifstream file(path);
-    if (!file) {
-        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
-    }
-    std::vector<ScriptStep> steps = parseScript(file);
-    if (file.bad()) {
-        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
-    }
-    return steps;
-}
 
 // The first wire from the input file's channels (or to the output file's), as the
 // message about a missing file names it.
@@ -147,8 +126,8 @@ int patchCommand(const std::vector<std::string>& words) {
     }
     std::vector<ScriptStep> steps;
     if (const auto script = args.value("script")) {
-        steps = readScript(*script);
-        resolvePatchScript(steps, patch);
+        steps = readScriptFile(*script);
+        resolvePatchScript(steps, patch, true);
     }
     std::optional<uint64_t> length;
     const bool scripted = args.value("script").has_value();
@@ -203,8 +182,7 @@ int patchCommand(const std::vector<std::string>& words) {
 #ifdef PXHOST_PANEL
     std::optional<PanelRun> panel_run;
     if (panel) {
-        panel_run.emplace(patch, static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort)),
-                          args.flag("open"), panel_limit_ms, text);
+        panel_run.emplace(patch, panelPort(args), args.flag("open"), panel_limit_ms, text);
         panel_run->attach(play);
     }
 #endif

@@ -8,6 +8,7 @@
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
+#include "engine/play_defaults.h"
 #include "io/output_rules.h"
 #include "io/sound_file.h"
 #include "plugins/plugin_lookup.h"
@@ -18,10 +19,6 @@
 namespace pxcli {
 namespace {
 
-constexpr int64_t kDefaultBlock = 512;
-constexpr int64_t kMaxBlock = 1 << 20;
-constexpr double kMinRate = 1.0;
-constexpr double kMaxRate = 768000.0;
 // State changes listed per output before the rest is only counted (all of them with -v).
 constexpr size_t kStatesShown = 8;
 // One seed for every run: dithered outputs repeat to the bit.

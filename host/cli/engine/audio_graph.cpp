@@ -63,6 +63,10 @@ AudioGraph::AudioGraph(const Patch& patch, const AudioGraphSetup& setup, HostExc
                     ST_RUN);
         }
     }
+    // What the modules said while opening goes on at once, so the timeline shows it first.
+    for (size_t m = 0; m < m_nodes.size(); ++m) {
+        forward(static_cast<int32_t>(m));
+    }
 }
 
 // In place, output k writes over input k's buffer: only safe when that buffer is read
@@ -169,7 +173,7 @@ void AudioGraph::forward(int32_t module) {
             report.first_sleep = call.clock;
         }
         if (m_setup.notes && isNoted(call.code)) {
-            m_exchange.note({module, call, node.audio->sleeping()});
+            m_exchange.note({module, call});
         }
         if (call.code != HOST_SET_PIN_STATUS) {
             continue;

@@ -20,11 +20,10 @@ struct PinValue {
     int32_t bits = 0;
 };
 
-// An audio-side callback the timeline shows, with whether the module slept after it.
+// An audio-side callback the timeline shows.
 struct AudioNote {
     int32_t module = 0;
     pxhost::HostCall call;
-    bool asleep = false;
 };
 
 class HostExchange {

@@ -27,8 +27,7 @@ void PatchPlayer::play(std::ostream& timeline) {
         m_panel.close();
         return;
     }
-    PatchScript script(timeline, m_patch, m_play.setup.sample_rate, m_play.setup.block_size,
-                       m_panel, m_graph, *driver, m_exchange, m_play.clock_start);
+    PatchScript script(timeline, m_patch, m_play, m_panel, m_graph, *driver, m_exchange);
     script.flush();
     for (const ScriptStep& step : *m_play.script) {
         script.execute(step);

@@ -28,6 +28,9 @@ struct PatchPlay {
     std::optional<uint64_t> length;
     // The host clock when the run starts (0 for pxhost; tests start it near its wrap).
     int32_t clock_start = 0;
+    // Whether the script and the timeline name each pin's module; pxhost run plays one
+    // module, whose pins are written and shown alone.
+    bool name_modules = true;
     // Hears the frames of the input file read so far (a progress line).
     std::function<void(uint64_t)> progress;
     // Runs after the script, before the audio side finishes: a run played live (a panel).

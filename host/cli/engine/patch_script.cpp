@@ -31,6 +31,12 @@ PatchEnd scriptPin(const Patch& patch, const std::string& text) {
     throw CliError("no module \"" + name + "\" in the patch" + didYouMean(name, names));
 }
 
+// PIN of the patch's one module; throws CliError.
+PatchEnd onlyModulePin(const Patch& patch, const std::string& text) {
+    const std::vector<PinInfo>& pins = patch.modules.front().pins;
+    return {0, static_cast<int32_t>(&findPin(pins, text) - pins.data())};
+}
+
 bool wiredInput(const Patch& patch, const PatchEnd& end) {
     for (const auto* wires : {&patch.audio, &patch.values}) {
         for (const PatchWire& wire : *wires) {
@@ -42,29 +48,29 @@ bool wiredInput(const Patch& patch, const PatchEnd& end) {
     return false;
 }
 
-std::string pinName(const Patch& patch, const PatchEnd& end) {
+std::string pinName(const Patch& patch, const PatchEnd& end, bool name_modules = true) {
     const PatchModule& module = patch.modules[static_cast<size_t>(end.module)];
-    return module.name + " " + describePin(module.pinAt(end.pin));
+    return (name_modules ? module.name + " " : std::string()) + describePin(module.pinAt(end.pin));
 }
 
 }  // namespace
 
-void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch) {
+void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch, bool name_modules) {
     for (ScriptStep& step : steps) {
         if (step.kind != ScriptStep::Kind::kSet && step.kind != ScriptStep::Kind::kPreset) {
             continue;
         }
         PatchEnd end;
         try {
-            end = scriptPin(patch, step.pin);
+            end = name_modules ? scriptPin(patch, step.pin) : onlyModulePin(patch, step.pin);
         } catch (const CliError& error) {
             throw scriptLineError(step, error.what());
         }
         const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
-        resolveScriptPin(step, end.module, pin, end.pin, pinName(patch, end));
+        const std::string name = pinName(patch, end, name_modules);
+        resolveScriptPin(step, end.module, pin, end.pin, name);
         if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && wiredInput(patch, end)) {
-            throw scriptLineError(step,
-                                  pinName(patch, end) + " is fed by a wire; set it or wire it");
+            throw scriptLineError(step, name + " is fed by a wire; set it or wire it");
         }
     }
 }
@@ -90,12 +96,13 @@ PinValue resolveLiveSetting(const Patch& patch, const std::string& pin_text,
     return resolveLiveSetting(patch, end.module, pin_text.substr(pin_text.find('.') + 1), value);
 }
 
-PatchScript::PatchScript(std::ostream& out, const Patch& patch, float sample_rate,
-                         int32_t block_size, PanelGraph& panel, AudioGraph& graph,
-                         AudioDriver& driver, HostExchange& exchange, int32_t clock_start)
-    : ScriptStepper(clock_start),
+PatchScript::PatchScript(std::ostream& out, const Patch& patch, const PatchPlay& play,
+                         PanelGraph& panel, AudioGraph& graph, AudioDriver& driver,
+                         HostExchange& exchange)
+    : ScriptStepper(play.clock_start),
       m_patch(patch),
-      m_rate(sample_rate),
+      m_rate(play.setup.sample_rate),
+      m_name_modules(play.name_modules),
       m_panel(panel),
       m_graph(graph),
       m_driver(driver),
@@ -103,26 +110,48 @@ PatchScript::PatchScript(std::ostream& out, const Patch& patch, float sample_rat
     m_timelines.reserve(patch.modules.size());
     for (size_t m = 0; m < patch.modules.size(); ++m) {
         const PatchModule& module = patch.modules[m];
-        m_timelines.emplace_back(out, module.pins, sample_rate, module.name);
+        m_timelines.emplace_back(out, module.pins, m_rate,
+                                 m_name_modules ? module.name : std::string());
         m_timelines.back().line(
             0, "host",
-            "opened " + module.name + ": " + module.info.name + " at " + shortNumber(sample_rate) +
-                " Hz, blocks of " + std::to_string(block_size) +
+            "opened " + (m_name_modules ? module.name + ": " : std::string()) + module.info.name +
+                " at " + shortNumber(m_rate) + " Hz, blocks of " +
+                std::to_string(play.setup.block_size) +
                 (panel.gui(static_cast<int32_t>(m)) != nullptr ? ", with its GUI side"
                                                                : ", audio side only"));
     }
+}
+
+std::string PatchScript::pinName(const PatchEnd& end) const {
+    return pxcli::pinName(m_patch, end, m_name_modules);
+}
+
+std::string PatchScript::noGuiSide(int32_t module) const {
+    return (m_name_modules ? m_patch.modules[static_cast<size_t>(module)].name : "the module") +
+           " has no GUI side";
 }
 
 void PatchScript::script(const std::string& text) {
     m_timelines.front().line(pxhost::HostClock::now(), ">", text);
 }
 
+// What the audio side did comes first: the GUI sides' answers to it follow.
 void PatchScript::flush() {
     m_panel.takeFromAudio();
-    m_panel.forward();
+    printAudioNotes();
+    printGuiCalls();
+}
+
+void PatchScript::printAudioNotes() {
     for (const AudioNote& note : m_exchange.takeNotes()) {
-        m_timelines[static_cast<size_t>(note.module)].audioCall(note.call, note.asleep);
+        m_timelines[static_cast<size_t>(note.module)].audioCall(note.call);
     }
+}
+
+// The logs are emptied once carried along the panel wires and printed, so a long run
+// takes the same memory.
+void PatchScript::printGuiCalls() {
+    m_panel.forward();
     for (size_t m = 0; m < m_timelines.size(); ++m) {
         if (const pxhost::GuiInstance* gui = m_panel.gui(static_cast<int32_t>(m))) {
             m_timelines[m].guiCalls(gui->log());
@@ -133,14 +162,16 @@ void PatchScript::flush() {
 
 void PatchScript::requireGui(const ScriptStep& step) const {
     if (!m_panel.any()) {
-        throw lineError(step, "no module of the patch has a GUI side");
+        throw lineError(step,
+                        m_name_modules ? "no module of the patch has a GUI side" : noGuiSide(0));
     }
 }
 
 void PatchScript::init(const ScriptStep& step) {
     requireGui(step);
     if (m_panel.initialised()) {
-        throw lineError(step, "the GUI sides are initialised once only");
+        throw lineError(step, m_name_modules ? "the GUI sides are initialised once only"
+                                             : "the GUI side is initialised once only");
     }
     script(step.restore ? "init restore" : "init");
     m_panel.initialise(step.restore);
@@ -157,10 +188,9 @@ void PatchScript::preset(const ScriptStep& step) {
     const PinInfo& pin = m_patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
     pxhost::GuiInstance* gui = m_panel.gui(end.module);
     if (gui == nullptr) {
-        throw lineError(step,
-                        m_patch.modules[static_cast<size_t>(end.module)].name + " has no GUI side");
+        throw lineError(step, noGuiSide(end.module));
     }
-    script("preset " + pinName(m_patch, end) + " = " + scriptValueText(pin, step.value));
+    script("preset " + pinName(end) + " = " + scriptValueText(pin, step.value));
     if (pin.datatype == DT_TEXT) {
         gui->presetText(pin.index, step.value);
     } else {
@@ -172,14 +202,20 @@ void PatchScript::set(const ScriptStep& step) {
     const PatchEnd end{step.module, step.pin_position};
     const PinInfo& pin = m_patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
     const bool text = pin.datatype == DT_TEXT;
-    if (pin.onGuiSide() && (m_panel.gui(end.module) == nullptr || !m_panel.initialised())) {
-        throw lineError(step, pinName(m_patch, end) +
+    if (pin.onGuiSide() && m_panel.gui(end.module) == nullptr) {
+        throw lineError(step, noGuiSide(end.module));
+    }
+    if (pin.onGuiSide() && !m_panel.initialised()) {
+        throw lineError(step, pinName(end) +
                                   " is kept by the GUI side, which is not initialised yet; put "
                                   "init first (or preset the pin)");
     }
-    script("set " + pinName(m_patch, end) + " = " + scriptValueText(pin, step.value));
+    script("set " + pinName(end) + " = " + scriptValueText(pin, step.value));
     if (pin.onGuiSide()) {
+        // The GUI side acts first: what it writes is printed before what the audio side
+        // then does with the value.
         m_panel.set(end.module, end.pin, step.value, step.bits);
+        printGuiCalls();
     }
     if (!pin.guiOnly() && !text) {
         m_exchange.toAudio({end.module, end.pin, step.bits});
@@ -210,8 +246,9 @@ void PatchScript::show() {
             const std::string value = shownPinValue(pin, gui, [&] {
                 return m_graph.memberValue(static_cast<int32_t>(m), static_cast<int32_t>(p));
             });
-            m_timelines[m].line(pxhost::HostClock::now(), "show",
-                                module.name + " " + describePin(pin) + " = " + value);
+            m_timelines[m].line(
+                pxhost::HostClock::now(), "show",
+                pinName({static_cast<int32_t>(m), static_cast<int32_t>(p)}) + " = " + value);
         }
     }
 }

@@ -1,6 +1,7 @@
-// pxhost run's script for a whole patch: pins are written MODULE.PIN, init and
-// host-state reach every GUI side, time is the host's millisecond clock, which the
-// audio engine follows; the timeline is run's, each line naming its module.
+// The script played over a patch: pins are written MODULE.PIN, init and host-state reach
+// every GUI side, time is the host's millisecond clock, which the audio engine follows;
+// each line of the timeline names its module. pxhost run plays one module this way, its
+// pins written and shown without the module's name.
 #pragma once
 
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include "engine/audio_driver.h"
 #include "engine/panel_graph.h"
+#include "engine/patch_player.h"
 #include "engine/run_script.h"
 #include "engine/run_timeline.h"
 #include "engine/script_stepper.h"
@@ -15,8 +17,9 @@
 namespace pxcli {
 
 // Every pin and value the script names, checked and resolved into its step before
-// anything runs; throws CliError naming the line.
-void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch);
+// anything runs; throws CliError naming the line. Without `name_modules` the patch is
+// one module and its pins are written alone.
+void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch, bool name_modules);
 
 // MODULE.PIN and a value for a live run: an audio-side input no wire feeds, as the audio
 // graph takes it; throws CliError.
@@ -28,9 +31,8 @@ PinValue resolveLiveSetting(const Patch& patch, int32_t module, const std::strin
 
 class PatchScript : public ScriptStepper {
 public:
-    PatchScript(std::ostream& out, const Patch& patch, float sample_rate, int32_t block_size,
-                PanelGraph& panel, AudioGraph& graph, AudioDriver& driver, HostExchange& exchange,
-                int32_t clock_start = 0);
+    PatchScript(std::ostream& out, const Patch& patch, const PatchPlay& play, PanelGraph& panel,
+                AudioGraph& graph, AudioDriver& driver, HostExchange& exchange);
 
     void flush() override;
     void end();
@@ -45,9 +47,14 @@ private:
     void set(const ScriptStep& step) override;
     void show() override;
     void requireGui(const ScriptStep& step) const;
+    void printAudioNotes();
+    void printGuiCalls();
+    std::string pinName(const PatchEnd& end) const;
+    std::string noGuiSide(int32_t module) const;
 
     const Patch& m_patch;
     float m_rate;
+    bool m_name_modules;
     PanelGraph& m_panel;
     AudioGraph& m_graph;
     AudioDriver& m_driver;

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "cli_error.h"
 
@@ -148,6 +151,25 @@ std::vector<ScriptStep> parseScript(std::istream& in) {
             }
         }
         steps.push_back(parseCommand(words, line));
+    }
+    return steps;
+}
+
+std::vector<ScriptStep> readScriptFile(const std::string& path) {
+    const auto failed = [&path](int error) {
+        return CliError("cannot read script " + path + ": " + std::strerror(error));
+    };
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw failed(EISDIR);
+    }
+    std::ifstream file(path);
+    if (!file) {
+        throw failed(errno);
+    }
+    std::vector<ScriptStep> steps = parseScript(file);
+    if (file.bad()) {
+        throw failed(errno);
     }
     return steps;
 }

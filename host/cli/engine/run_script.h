@@ -45,5 +45,7 @@ inline constexpr int32_t kDefaultIdleEveryMs = 10;
 
 // Throws CliError naming the line of the first error.
 std::vector<ScriptStep> parseScript(std::istream& in);
+// The script in the file at `path`; throws CliError.
+std::vector<ScriptStep> readScriptFile(const std::string& path);
 
 }  // namespace pxcli

@@ -13,6 +13,20 @@ namespace {
 constexpr int kTimeWidth = 10;
 constexpr int kSourceWidth = 6;
 constexpr double kMillisPerSecond = 1000.0;
+// A sample clock seldom falls on a whole millisecond: its time is shown to the microsecond,
+// so the column stays readable.
+constexpr int kMillisDecimals = 3;
+
+std::string millisText(double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", kMillisDecimals, ms);
+    std::string shown(text);
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') {
+        shown.pop_back();
+    }
+    return shown == "-0" ? "0" : shown;
+}
 
 }  // namespace
 
@@ -91,25 +105,9 @@ void Timeline::guiCalls(const std::vector<pxhost::GuiCall>& log) {
     }
 }
 
-void Timeline::audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep) {
-    for (const pxhost::HostCall& call : log) {
-        showAudioCall(call);
-    }
-    if (!asleep) {
-        m_sleep_shown = false;
-    }
-}
-
-void Timeline::audioCall(const pxhost::HostCall& call, bool asleep) {
-    showAudioCall(call);
-    if (!asleep) {
-        m_sleep_shown = false;
-    }
-}
-
-void Timeline::showAudioCall(const pxhost::HostCall& call) {
+void Timeline::audioCall(const pxhost::HostCall& call) {
     const auto at = [this](uint32_t clock) {
-        return shortNumber(clock * kMillisPerSecond / m_sample_rate);
+        return millisText(clock * kMillisPerSecond / m_sample_rate);
     };
     const std::string who = m_module.empty() ? std::string() : m_module + " ";
     if (call.code == HOST_SET_PIN_STATUS) {
@@ -122,8 +120,7 @@ void Timeline::showAudioCall(const pxhost::HostCall& call) {
         }
         print(at(stamp), "audio",
               text + " (" + stateName(call.value) + ", sample " + std::to_string(stamp) + ")");
-    } else if (call.code == HOST_SLEEP && !m_sleep_shown) {
-        m_sleep_shown = true;
+    } else if (call.code == HOST_SLEEP && call.falls_asleep) {
         print(at(call.clock), "audio", who + "sleeps");
     } else if (call.code == HOST_MIDI_OUT) {
         print(at(static_cast<uint32_t>(call.ptr)), "audio",

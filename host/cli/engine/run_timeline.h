@@ -1,5 +1,5 @@
-// The timeline pxhost run prints: the script's own actions and every pin change the
-// module makes, on either side, with the time it happened.
+// The timeline a script prints: its own actions and every pin change a module makes,
+// on either side, with the time it happened.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +30,10 @@ public:
     // The GUI side's pin writes and idle switches in `log`, which holds those not printed
     // yet (the caller empties it after).
     void guiCalls(const std::vector<pxhost::GuiCall>& log);
-    // The audio side's state reports and first sleep since it last woke, as guiCalls.
-    void audioCalls(const std::vector<pxhost::HostCall>& log, bool asleep);
-    // One of them, taken from a log kept elsewhere.
-    void audioCall(const pxhost::HostCall& call, bool asleep);
+    // An audio-side state report, MIDI message, or sleep request of an awake module.
+    void audioCall(const pxhost::HostCall& call);
 
 private:
-    void showAudioCall(const pxhost::HostCall& call);
     void print(const std::string& time, const std::string& source, const std::string& text);
     std::string pinText(int32_t index) const;
     int32_t guiDataType(int32_t index) const;
@@ -47,7 +44,6 @@ private:
     float m_sample_rate;
     std::string m_module;
     bool m_idle_on = false;
-    bool m_sleep_shown = false;
 };
 
 }  // namespace pxcli

@@ -1,9 +1,5 @@
 #include "liveplay/live_script.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "cli_error.h"
 #include "engine/patch_script.h"
 #include "engine/run_script.h"
@@ -11,12 +7,8 @@
 namespace pxcli {
 
 LiveScript::LiveScript(const std::string& path, const Patch& patch, std::optional<int32_t> module) {
-    std::ifstream file(path);
-    if (!file) {
-        throw CliError("cannot read script " + path + ": " + std::strerror(errno));
-    }
     int64_t now = 0;
-    for (const ScriptStep& step : parseScript(file)) {
+    for (const ScriptStep& step : readScriptFile(path)) {
         const std::string where = "script line " + std::to_string(step.line) + ": ";
         if (step.kind == ScriptStep::Kind::kAt) {
             now = step.number;

@@ -78,7 +78,7 @@ bool PanelRun::takeMessages(PatchScript& script) {
             steps[0].pin = set.pin;
             steps[0].value = set.value;
             try {
-                resolvePatchScript(steps, m_patch);
+                resolvePatchScript(steps, m_patch, true);
                 script.execute(steps[0]);
             } catch (const CliError& error) {
                 m_server.send(inbound.client, panelErrorJson(withoutLine(error.what())));
