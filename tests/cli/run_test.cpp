@@ -99,6 +99,23 @@ TEST(PxhostRun, GateStopCountsDownAndRestarts) {
         "      4100 ms  >      end\n");
 }
 
+// --threads: the audio side on a thread of its own prints the same timeline, run after run.
+TEST(PxhostRun, TwoThreadsPrintTheTimelineOfOne) {
+    ScratchFolder folder;
+    folder.write("script.txt", "preset MS 30\ninit\nset 3 ON\nidle 300 every 7\nset 4 0.2\nshow\n");
+    const std::vector<std::string> command{"run", pluginPath("utilkit"), "zk_Tick", "--script",
+                                           "script.txt"};
+    const auto one = runPxhost(command, folder);
+    ASSERT_EQ(one.status, 0) << one.err;
+    std::vector<std::string> threaded = command;
+    threaded.push_back("--threads");
+    for (int run = 0; run < 3; ++run) {
+        const auto two = runPxhost(threaded, folder);
+        ASSERT_EQ(two.status, 0) << two.err;
+        EXPECT_EQ(two.out, one.out);
+    }
+}
+
 TEST(PxhostRun, ChokeOutputChangesAtItsSampleTimes) {
     ScratchFolder folder;
     // Default periods, 5 s on and 1 s off, at 48000 Hz.

@@ -36,6 +36,8 @@ struct PlayOptions {
     bool in_place = false;
     std::optional<uint64_t> length;  // without an input file
     int32_t clock_start = 0;
+    // false: a one-module run, as pxhost run plays it (pins written and shown alone).
+    bool name_modules = true;
 };
 
 class EngineTest : public ::testing::Test {
@@ -85,10 +87,11 @@ protected:
         play.threads = options.threads;
         play.length = options.length;
         play.clock_start = options.clock_start;
+        play.name_modules = options.name_modules;
         if (options.script) {
             std::istringstream text(*options.script);
             play.script = pxcli::parseScript(text);
-            pxcli::resolvePatchScript(*play.script, patch, true);
+            pxcli::resolvePatchScript(*play.script, patch, options.name_modules);
         }
         std::optional<pxcli::SoundReader> reader;
         if (in_path) {

@@ -46,6 +46,7 @@ TEST_F(EngineTest, TwoThreadsPlayExactlyAsOne) {
         std::string script;
         size_t input_frames;  // 0: no input file
         std::optional<uint64_t> length;
+        bool name_modules = true;  // false: a one-module run
     };
     const Case cases[] = {
         {"scale", example("scale.toml"), example("scale.script"), 0, std::nullopt},
@@ -59,6 +60,13 @@ TEST_F(EngineTest, TwoThreadsPlayExactlyAsOne) {
         {"shaped", kShaped,
          "at 1 set side.Y5 0.25\nat 7 set side.Y1 -0.25\nidle 20 every 3\nat 45 set side.Y5 2\n",
          6000, std::nullopt},
+        // One module's run: the blinker's GUI side, and values set inside blocks.
+        {"run tick", "[modules.tick]\nplugin = \"utilkit\"\nmodule = \"zk_Tick\"\n",
+         "preset MS 30\ninit\nset 3 ON\nidle 200 every 7\nset 4 0.2\nidle 50\nshow\n", 0,
+         std::nullopt, false},
+        {"run scaler", "[modules.s]\nplugin = \"utilkit\"\nmodule = \"zk_DSPFloatScaler\"\n",
+         "set INPUT 2\nat 3 set MULTIPLY 3\nat 13 set ADD 1\nidle 40 every 9\nshow\n", 0,
+         std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +78,7 @@ TEST_F(EngineTest, TwoThreadsPlayExactlyAsOne) {
         PlayOptions options;
         options.script = c.script;
         options.length = c.length;
+        options.name_modules = c.name_modules;
         const Played one = play(patch, in, options);
         ASSERT_FALSE(one.timeline.empty());
         options.threads = true;

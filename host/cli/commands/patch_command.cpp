@@ -17,6 +17,7 @@
 #include "engine/patch_wiring.h"
 #include "engine/play_defaults.h"
 #include "io/output_rules.h"
+#include "text/text_format.h"
 #ifdef PXHOST_PANEL
 #include "panel/panel_run.h"
 #endif
@@ -56,7 +57,9 @@ const CommandUsage kPatchUsage{
       "run's commands, with pins written MODULE.PIN, on the patch's timeline (default: none)"},
      {"seconds", "S", "the run's length when there is no input file (default: the script's)"},
      {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
-     {"rate", "R", "the sample rate the modules are told, and OUT's (default: IN's, else 48000)"},
+     {"rate", "R",
+      "the sample rate the modules are told, and OUT's (default: IN's, else " +
+          shortNumber(kDefaultRate) + ")"},
      {"bits", "16|24|32",
       "integer (16, 24) or float (32) samples in OUT (default: float, 24 in FLAC)"},
      {"in-place", "",

@@ -10,6 +10,7 @@
 #include "cli_error.h"
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
+#include "engine/play_defaults.h"
 #include "engine/signal_play.h"
 #include "io/atomic_file.h"
 #include "plugins/plugin_lookup.h"
@@ -26,7 +27,6 @@ constexpr int64_t kDefaultPoints = 1001;
 constexpr int64_t kMinPoints = 2;
 constexpr int64_t kMaxPoints = 1000000;
 constexpr double kDefaultScale = 1.0;
-constexpr float kPlotRate = 48000.0f;
 // The shell's status for a command it could not find.
 constexpr int kCommandNotFound = 127;
 
@@ -147,7 +147,7 @@ int plotCommand(const std::vector<std::string>& words) {
     }
     // The whole sweep is one block, so the curve does not depend on where blocks begin.
     AudioGraphSetup setup;
-    setup.sample_rate = kPlotRate;
+    setup.sample_rate = static_cast<float>(kDefaultRate);
     setup.block_size = static_cast<int32_t>(points);
     curve.output =
         playSignals(oneModulePatch(*plugin, module, pins, settings), setup, {curve.input})[0];

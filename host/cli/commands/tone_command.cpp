@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "arguments.h"
+#include "engine/play_defaults.h"
 #include "io/sound_file.h"
 #include "text/progress.h"
 #include "text/text_format.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr double kDefaultSeconds = 1.0;
 constexpr double kMaxSeconds = 3600.0;
-constexpr int64_t kDefaultRate = 48000;
-constexpr int64_t kMinRate = 1;
-constexpr int64_t kMaxRate = 768000;
 constexpr int64_t kDefaultChannels = 2;
 constexpr int64_t kMaxChannels = 64;
 constexpr double kDefaultFrequency = 440.0;
@@ -34,7 +32,7 @@ const CommandUsage kToneUsage{
     "pxhost tone OUT [--seconds S] [--rate R] [--channels N] [--frequency F] [--bits 16|24|32]",
     "write a test signal",
     {{"seconds", "S", "the length (default " + shortNumber(kDefaultSeconds) + ")"},
-     {"rate", "R", "the sample rate in Hz (default " + std::to_string(kDefaultRate) + ")"},
+     {"rate", "R", "the sample rate in Hz (default " + shortNumber(kDefaultRate) + ")"},
      {"channels", "N", "how many channels (default " + std::to_string(kDefaultChannels) + ")"},
      {"frequency", "F",
       "the sine's frequency in Hz (default " + shortNumber(kDefaultFrequency) + ")"},
@@ -51,7 +49,10 @@ int toneCommand(const std::vector<std::string>& words) {
     }
     const SoundFormat format = formatForPath(path, bits);
     const double seconds = args.real("seconds", kDefaultSeconds, 0.0, kMaxSeconds);
-    const auto rate = static_cast<int32_t>(args.integer("rate", kDefaultRate, kMinRate, kMaxRate));
+    // Whole rates only: a file's header holds an integer.
+    const auto rate = static_cast<int32_t>(args.integer("rate", static_cast<int64_t>(kDefaultRate),
+                                                        static_cast<int64_t>(kMinRate),
+                                                        static_cast<int64_t>(kMaxRate)));
     const auto channels =
         static_cast<size_t>(args.integer("channels", kDefaultChannels, 1, kMaxChannels));
     const double frequency = args.real("frequency", kDefaultFrequency, 0.0, rate / 2.0);
