@@ -16,6 +16,7 @@
 #include "engine/patch_script.h"
 #include "engine/patch_wiring.h"
 #include "engine/play_defaults.h"
+#include "engine/run_output.h"
 #include "io/output_rules.h"
 #include "text/text_format.h"
 #ifdef PXHOST_PANEL
@@ -206,21 +207,15 @@ int patchCommand(const std::vector<std::string>& words) {
     outcome.block_size = block_size;
     outcome.totals = stream.totals();
     outcome.truncated = reader && reader->truncated();
-    if (outcome.truncated) {
-        std::cerr << "pxhost patch: warning: " << in_path
-                  << " is shorter than its header says; played the " << reader->framesRead()
-                  << " frames found\n";
-    }
-    if (outcome.totals.first_non_finite) {
-        if (args.flag("strict")) {
-            throw CliError(nonFiniteText(outcome.totals));
-        }
-        std::cerr << "pxhost patch: warning: " << nonFiniteText(outcome.totals) << '\n';
-    }
-    if (writer) {
-        reportClipped(*writer, *format, args.flag("strict"), "pxhost patch");
-        writer->finish();
-    }
+    finishRunFiles({"pxhost patch",
+                    "played",
+                    reader ? &*reader : nullptr,
+                    in_path,
+                    writer ? &*writer : nullptr,
+                    format ? &*format : nullptr,
+                    {},
+                    args.flag("strict")},
+                   outcome.totals);
     if (verbosity() != Verbosity::kQuiet) {
         printPatchReport(text, patch, player.graph(), player.panel(), outcome, !scripted && !panel);
     }

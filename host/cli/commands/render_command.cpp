@@ -9,6 +9,7 @@
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
 #include "engine/play_defaults.h"
+#include "engine/run_output.h"
 #include "io/output_rules.h"
 #include "io/sound_file.h"
 #include "plugins/plugin_lookup.h"
@@ -39,14 +40,6 @@ void printReport(std::ostream& out, const RenderReport& report,
     for (const std::string& finding : report.findings) {
         out << "  host finding: " << finding << '\n';
     }
-}
-
-std::string nonFiniteText(const StreamTotals& totals, const std::vector<PinInfo>& out_pins) {
-    const RenderReport::NonFinite& first = *totals.first_non_finite;
-    return "output " + out_pins[first.output].name + " (channel " + std::to_string(first.output) +
-           ") is " + (std::isnan(first.value) ? "NaN" : "infinite") + " at frame " +
-           std::to_string(first.frame) + "; " + std::to_string(totals.non_finite) +
-           (totals.non_finite == 1 ? " sample is" : " samples are") + " not finite in all";
 }
 
 }  // namespace
@@ -130,20 +123,9 @@ int renderCommand(const std::vector<std::string>& words) {
     player.play(std::cout);
     progress.finish();
     const RenderReport& report = player.graph().report(0);
-    const StreamTotals& totals = player.stream().totals();
-    if (reader.truncated()) {
-        std::cerr << "pxhost render: warning: " << in_path
-                  << " is shorter than its header says; rendered the " << reader.framesRead()
-                  << " frames found\n";
-    }
-    if (totals.first_non_finite) {
-        if (args.flag("strict")) {
-            throw CliError(nonFiniteText(totals, out_pins));
-        }
-        std::cerr << "pxhost render: warning: " << nonFiniteText(totals, out_pins) << '\n';
-    }
-    reportClipped(writer, format, args.flag("strict"), "pxhost render");
-    writer.finish();
+    finishRunFiles({"pxhost render", "rendered", &reader, in_path, &writer, &format,
+                    names(out_pins), args.flag("strict")},
+                   player.stream().totals());
     if (verbosity() == Verbosity::kQuiet) {
         return kExitSuccess;
     }

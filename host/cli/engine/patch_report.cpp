@@ -1,20 +1,10 @@
 #include "engine/patch_report.h"
 
-#include <cmath>
-
 #include "plugins/pin_info.h"
 #include "px_codes.h"
 #include "text/text_format.h"
 
 namespace pxcli {
-
-std::string nonFiniteText(const StreamTotals& totals) {
-    const RenderReport::NonFinite& first = *totals.first_non_finite;
-    return "output channel " + std::to_string(first.output) + " is " +
-           (std::isnan(first.value) ? "NaN" : "infinite") + " at frame " +
-           std::to_string(first.frame) + "; " + std::to_string(totals.non_finite) +
-           (totals.non_finite == 1 ? " sample is" : " samples are") + " not finite in all";
-}
 
 void printPatchReport(std::ostream& out, const Patch& patch, const AudioGraph& graph,
                       const PanelGraph& panel, const PatchOutcome& outcome, bool states) {
