@@ -13,7 +13,7 @@
 #                             Linux ones; the 64-bit one hands those to it. A native build
 #                             takes it from PX_KIT_HOST32 (the linux32 preset's build); a
 #                             32-bit build installs its own pxhost under this name.
-#   P/share/man/man1/pxhost.1 its manual page, where `man pxhost` finds it
+#   P/share/man/man1/pxhost.1.gz its manual page, where `man pxhost` finds it
 #   P/share/doc/PxSdk2/       the guides and the reference, their links into the kit
 # The Windows build installs its release package instead (PxPackage.cmake). A native build
 # packs the kit as a Debian package too: `cpack -G DEB` in its build folder.

@@ -77,9 +77,17 @@ constexpr std::array<std::pair<int, const char*>, 5> kFatalSignals{{
     {SIGABRT, "abort"},
 }};
 
-// Room for the handler when the fault is a stack overflow (main thread).
+// Room for the handler when the fault is a stack overflow (main thread; other threads
+// take a CrashStack of the same size).
 constexpr size_t kAlternateStackBytes = 1 << 16;
 alignas(16) char g_alternate_stack[kAlternateStackBytes];
+
+void useSignalStack(char* stack) {
+    stack_t alternate{};
+    alternate.ss_sp = stack;
+    alternate.ss_size = kAlternateStackBytes;
+    sigaltstack(&alternate, nullptr);
+}
 
 extern "C" void onFatalSignal(int signal_number) {
     char text[256];
@@ -133,14 +141,26 @@ int describeCrash([[maybe_unused]] int signal_number, char* text, int size) {
     return length;
 }
 
+#ifndef _WIN32
+CrashStack::CrashStack() : m_stack(std::make_unique<char[]>(kAlternateStackBytes)) {
+    useSignalStack(m_stack.get());
+}
+
+CrashStack::~CrashStack() {
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+}
+#else
+CrashStack::CrashStack() = default;
+CrashStack::~CrashStack() = default;
+#endif
+
 void handleCrashes(CrashReporter reporter) {
     g_reporter.store(reporter);
 #ifndef _WIN32
     static const bool installed = [] {
-        stack_t alternate{};
-        alternate.ss_sp = g_alternate_stack;
-        alternate.ss_size = sizeof g_alternate_stack;
-        sigaltstack(&alternate, nullptr);
+        useSignalStack(g_alternate_stack);
         for (const auto& [signal_number, name] : kFatalSignals) {
             struct sigaction action {};
             action.sa_handler = onFatalSignal;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace pxhost {
 
@@ -35,6 +36,21 @@ const char* guiRequestName(int32_t code);
 // base class?" for an unbound module) into `text`, for a fatal signal on this thread;
 // answers its length, or 0 when the thread is not inside a plug-in. Async-signal-safe.
 int describeCrash(int signal_number, char* text, int size);
+
+// A signal stack of the calling thread's own while it lives, so that a plug-in that
+// overflows this thread's stack is reported as any other crash rather than ending the
+// process without a word. A thread the host starts to call plug-ins makes one first; the
+// thread that called handleCrashes has one already.
+class CrashStack {
+public:
+    CrashStack();
+    ~CrashStack();
+    CrashStack(const CrashStack&) = delete;
+    CrashStack& operator=(const CrashStack&) = delete;
+
+private:
+    std::unique_ptr<char[]> m_stack;
+};
 
 // Receives the description of a crash; must be async-signal-safe and may end the process.
 using CrashReporter = void (*)(const char* text, int length);

@@ -18,7 +18,7 @@ dpkg-deb --field "$package" Depends | grep -q 'libsndfile1:i386' ||
   { echo "FAIL $package does not name pxhost32's libraries" >&2; exit 1; }
 "${as_root[@]}" dpkg -i "$package" >/dev/null
 trap '"${as_root[@]}" dpkg -r px-sdk2 >/dev/null' EXIT
-[ -f /usr/share/man/man1/pxhost.1 ] && [ -f /usr/share/doc/PxSdk2/framework.md ] ||
+[ -f /usr/share/man/man1/pxhost.1.gz ] && [ -f /usr/share/doc/PxSdk2/framework.md ] ||
   { echo "FAIL the manual page or the guides are not under /usr/share" >&2; exit 1; }
 scripts/check-kit.sh /usr
 echo "ok   the Debian package $package installs, and the template builds against it"

@@ -32,7 +32,7 @@ while IFS= read -r -d '' html; do
 done < <(find "$root/docs" -name '*.html' -print0)
 
 cmake --install build/native --prefix "$work/installed" >/dev/null
-PATH="$work/installed/bin:$PATH" man -w pxhost | grep -qx "$work/installed/share/man/man1/pxhost.1" ||
+PATH="$work/installed/bin:$PATH" man -w pxhost | grep -qx "$work/installed/share/man/man1/pxhost.1.gz" ||
   complain "man pxhost does not find the installed manual page"
 [ $failed -eq 0 ] && echo "the guide: every module page in $package, every link resolves; man pxhost found"
 exit $failed

@@ -48,6 +48,29 @@ TEST(PxhostModuleCrash, CommandsRunningAModuleNameItsCrashAndLeaveNothing) {
     }
 }
 
+// A stack overflow is reported as any crash, on the calling thread and on the audio
+// thread a patch plays on with --threads.
+TEST(PxhostModuleCrash, StackOverflowOnEitherThreadIsNamed) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", {48000, {std::vector<float>(4800, 0.25f)}});
+    folder.write("overflow.toml", "[modules.m]\nplugin = \"" + fixturePlugin("process_overflow") +
+                                      "\"\nmodule = 0\n\n[wires]\naudio = [\"in.0 -> m.In\", "
+                                      "\"m.Out -> out.0\"]\n");
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "two threads" : "one thread");
+        std::vector<std::string> args{"patch", "overflow.toml", "in.wav", "out.wav"};
+        if (threads) {
+            args.push_back("--threads");
+        }
+        const pxtest::Ran ran = runPxhost(args, folder);
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_NE(ran.err.find("pxhost: the module crashed in process: segmentation fault"),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+    }
+}
+
 TEST(PxhostModuleCrash, ValidateReportsTheCrashInTheSameWords) {
     ScratchFolder folder;
     for (const auto& [fixture, message] :

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "module_crash.h"
+
 namespace pxcli {
 namespace {
 
@@ -80,6 +82,7 @@ private:
     }
 
     void loop() {
+        const pxhost::CrashStack crash_stack;
         try {
             for (;;) {
                 uint64_t goal = 0;
