@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "module_crash.h"
+
 namespace pxlive {
 namespace {
 
@@ -48,6 +50,7 @@ public:
         m_in.resize(m_in_ports.size());
         m_out.resize(m_out_ports.size());
         prepare(m_rate, m_period);
+        jack_set_thread_init_callback(m_client, &Session::onThreadStart, nullptr);
         jack_set_process_callback(m_client, &Session::onProcess, this);
         jack_set_xrun_callback(m_client, &Session::onXrun, this);
         jack_set_buffer_size_callback(m_client, &Session::onPeriod, this);
@@ -151,6 +154,10 @@ private:
                                   got * frame_bytes);
         }
     }
+
+    // The server's process thread gets a signal stack of its own before it calls any
+    // module, so a module that overflows its stack there is reported as any crash.
+    static void onThreadStart(void*) { static thread_local const pxhost::CrashStack stack; }
 
     static int onProcess(jack_nframes_t frames, void* self) {
         static_cast<Session*>(self)->process(frames);

@@ -228,6 +228,30 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
     EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);
 }
 
+// A module that overflows its stack on the server's process thread, well after the
+// warm-up the main thread plays, is named as any crash.
+TEST(PxhostPlay, AStackOverflowInTheCallbackIsNamed) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    const std::string script =
+        "export JACK_DEFAULT_SERVER=pxhost-test-overflow-" + std::to_string(getpid()) +
+        "\n"
+        "timeout 60 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+        "trap 'kill $jackd 2>/dev/null' EXIT\n"
+        "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+        "timeout 30 \"$PXHOST\" play " +
+        pxtest::fixturePlugin("process_overflow_late") +
+        " 0 --seconds 5 > played.txt 2>&1; echo \"play $?\" >> played.txt\n";
+    runShell(script, folder);
+    const std::string played = pxtest::readFile(folder / "played.txt");
+    EXPECT_NE(played.find("pxhost: the module crashed in process: segmentation fault\n"),
+              std::string::npos)
+        << played;
+    EXPECT_NE(played.find("play 1\n"), std::string::npos) << played;
+}
+
 TEST(PxhostPlay,
      EveryShippedModuleTheExampleAndTheExamplePatchesPlayWithNothingTheCallbackMustNotCall) {
     ScratchFolder folder;
