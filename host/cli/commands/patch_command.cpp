@@ -32,7 +32,6 @@ namespace {
 constexpr double kMaxSeconds = 24.0 * 3600.0;
 // State changes listed per output before the rest is only counted (all of them with -v).
 constexpr size_t kStatesShown = 8;
-constexpr double kMillisPerSecond = 1000.0;
 
 // The first wire from the input file's channels (or to the output file's), as the
 // message about a missing file names it.

@@ -55,10 +55,8 @@ int runCommand(const std::vector<std::string>& words) {
     }
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
-    Patch patch = oneModulePatch(*plugin, module, describePins(*plugin, module.index), {});
-    patch.audio.clear();
-    patch.input_channels = 0;
-    patch.output_channels = 0;
+    const Patch patch =
+        unwiredModulePatch(*plugin, module, describePins(*plugin, module.index), {});
     resolvePatchScript(steps, patch, false);
 
     PatchPlay play;

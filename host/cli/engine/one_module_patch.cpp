@@ -5,8 +5,8 @@
 
 namespace pxcli {
 
-Patch oneModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
-                     std::vector<PinInfo> pins, std::vector<PinSetting> settings) {
+Patch unwiredModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
+                         std::vector<PinInfo> pins, std::vector<PinSetting> settings) {
     Patch patch;
     patch.path = module.name;
     PatchModule& only = patch.modules.emplace_back();
@@ -15,6 +15,13 @@ Patch oneModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleIn
     only.info = module;
     only.pins = std::move(pins);
     only.settings = std::move(settings);
+    return patch;
+}
+
+Patch oneModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
+                     std::vector<PinInfo> pins, std::vector<PinSetting> settings) {
+    Patch patch = unwiredModulePatch(plugin, module, std::move(pins), std::move(settings));
+    const PatchModule& only = patch.modules.front();
     const std::vector<PinInfo> inputs = audioPins(only.pins, DR_IN);
     const std::vector<PinInfo> outputs = audioPins(only.pins, DR_OUT);
     for (size_t k = 0; k < inputs.size(); ++k) {

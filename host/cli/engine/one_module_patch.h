@@ -1,5 +1,6 @@
 // One module as a patch: the input file's channels wired to its audio inputs and its
-// audio outputs to the output file's channels, in pin order. What pxhost render plays.
+// audio outputs to the output file's channels, in pin order (what pxhost render plays),
+// or without files, its audio inputs unwired (what pxhost run plays).
 #pragma once
 
 #include <vector>
@@ -11,5 +12,8 @@ namespace pxcli {
 // `plugin` must outlive the patch.
 Patch oneModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
                      std::vector<PinInfo> pins, std::vector<PinSetting> settings);
+// The module alone, without files; `plugin` must outlive the patch.
+Patch unwiredModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
+                         std::vector<PinInfo> pins, std::vector<PinSetting> settings);
 
 }  // namespace pxcli

@@ -10,8 +10,6 @@
 namespace pxcli {
 namespace {
 
-constexpr double kMillisPerSecond = 1000.0;
-
 // MODULE.PIN as module and pin position; throws CliError.
 PatchEnd scriptPin(const Patch& patch, const std::string& text) {
     const size_t dot = text.find('.');

@@ -7,7 +7,9 @@
 #include "io/output_rules.h"
 
 namespace pxcli {
+namespace {
 
+// "output Left (channel 0) is NaN at frame 12; 3 samples are not finite in all".
 std::string nonFiniteText(const StreamTotals& totals, const std::vector<std::string>& names) {
     const RenderReport::NonFinite& first = *totals.first_non_finite;
     const std::string channel = "channel " + std::to_string(first.output);
@@ -17,6 +19,8 @@ std::string nonFiniteText(const StreamTotals& totals, const std::vector<std::str
            std::to_string(first.frame) + "; " + std::to_string(totals.non_finite) +
            (totals.non_finite == 1 ? " sample is" : " samples are") + " not finite in all";
 }
+
+}  // namespace
 
 void finishRunFiles(const RunFiles& files, const StreamTotals& totals) {
     const std::string warning = files.command + ": warning: ";

@@ -24,9 +24,6 @@ struct RunFiles {
     bool strict = false;
 };
 
-// "output Left (channel 0) is NaN at frame 12; 3 samples are not finite in all".
-std::string nonFiniteText(const StreamTotals& totals, const std::vector<std::string>& names);
-
 // Throws CliError for the first fault when `files.strict`.
 void finishRunFiles(const RunFiles& files, const StreamTotals& totals);
 

@@ -42,6 +42,8 @@ struct ScriptStep {
 };
 
 inline constexpr int32_t kDefaultIdleEveryMs = 10;
+// Script time is in milliseconds of the host clock.
+inline constexpr double kMillisPerSecond = 1000.0;
 
 // Throws CliError naming the line of the first error.
 std::vector<ScriptStep> parseScript(std::istream& in);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "engine/run_script.h"
 #include "px_codes.h"
 #include "px_rules.h"
 #include "text/text_format.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kTimeWidth = 10;
 constexpr int kSourceWidth = 6;
-constexpr double kMillisPerSecond = 1000.0;
 // A sample clock seldom falls on a whole millisecond: its time is shown to the microsecond,
 // so the column stays readable.
 constexpr int kMillisDecimals = 3;
