@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code_name.h"
+#include "pe_debug_symbols.h"
 #include "pe_exports.h"
 #include "pe_imports.h"
 #include "pe_relocations.h"
@@ -58,16 +59,15 @@ std::unique_ptr<PeImage> PeImage::load(const std::string& path, std::string* err
         !bindImports(*mapped, headers, error) || !mapped->protect(headers, error)) {
         return nullptr;
     }
-    std::unique_ptr<PeImage> image(new PeImage(std::move(headers), std::move(mapped),
-                                               std::filesystem::path(path).filename().string()));
+    std::unique_ptr<PeImage> image(new PeImage(std::move(headers), std::move(mapped), path));
     if (!image->attach(error)) {
         return nullptr;
     }
     return image;
 }
 
-PeImage::PeImage(Headers headers, std::unique_ptr<MappedImage> image, std::string file_name)
-    : m_headers(std::move(headers)), m_image(std::move(image)), m_file_name(std::move(file_name)) {
+PeImage::PeImage(Headers headers, std::unique_ptr<MappedImage> image, std::string path)
+    : m_headers(std::move(headers)), m_image(std::move(image)), m_path(std::move(path)) {
     // The real-time watch names callers in the images: the dynamic loader knows none.
     static const bool named = (pxrt::addCodeNamer(&PeImage::nameLoadedCode), true);
     (void)named;
@@ -129,9 +129,16 @@ std::optional<std::string> PeImage::nameLoadedCode(const void* address) {
     if (rva >= image.m_headers.size_of_image) {
         return std::nullopt;
     }
-    // Without the image's symbols (the files are stripped) the RVA places the code; an
-    // export before it in its section says which code follows the export.
-    std::string name = image.m_file_name + "+" + hex(rva + 1);
+    const std::string file_name = std::filesystem::path(image.m_path).filename().string();
+    if (const auto function = debugFunctionAt(image.m_path, rva)) {
+        // i386 C and C++ names carry a leading underscore.
+        const std::string& name = function->name;
+        return pxrt::demangled(name.starts_with('_') ? name.substr(1) : name) + "+" +
+               hex(function->offset + 1) + " in " + file_name;
+    }
+    // Without symbols the RVA places the code; an export before it in its section says
+    // which code follows the export.
+    std::string name = file_name + "+" + hex(rva + 1);
     for (const Section& section : image.m_headers.sections) {
         if (rva < section.virtual_address ||
             rva - section.virtual_address >= section.virtual_size) {

@@ -5,6 +5,7 @@
 // (The Windows files are checked the same way by scripts/check-realtime-windows.sh.)
 #include <gtest/gtest.h>
 
+#include "cli/validate/markup.h"
 #include "validate_results.h"
 
 namespace {
@@ -68,7 +69,9 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
         const std::string reason = checkOf(plugin, c.module, c.check)["notes"][0];
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_NE(validated.report.find(reason), std::string::npos) << "text: " << reason;
-        EXPECT_NE(junit.find(reason), std::string::npos) << "JUnit: " << reason;
+        // The callers' names hold '<' and '&', which XML escapes.
+        EXPECT_NE(junit.find(pxcli::validate::xmlText(reason, false)), std::string::npos)
+            << "JUnit: " << reason;
     }
     // The finding names the function that allocated, from the library's symbol table.
     if (kAllocationCaller != nullptr) {
