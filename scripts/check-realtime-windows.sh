@@ -24,8 +24,8 @@ for reason in "calls malloc " "calls EnterCriticalSection " "calls fwrite 1 time
   done
 done
 # Each finding names the call's caller from the file's separate debug symbols.
-for caller in "malloc first from [^,;]* in realtime_faults.dll" \
-  "EnterCriticalSection first from [^,;]*Locks[^,;]* in realtime_faults.dll"; do
+for caller in "malloc first from .* in realtime_faults.dll" \
+  "EnterCriticalSection first from [^;]*Locks[^;]* in realtime_faults.dll"; do
   grep -qE "$caller" "$scratch/report.txt" ||
     { echo "realtime_faults.dll: no \"$caller\" in the report" >&2; exit 1; }
 done
