@@ -107,9 +107,8 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
         pin.direction = d.direction;
         pin.member = d.variable_ptr;
         pin.name = d.name != nullptr ? d.name : "";
-        if (d.default_text != nullptr) {
-            pin.value_bits = parseValue(d.datatype, d.default_text).value_or(0);
-        }
+        // A default that does not read starts at 0 (validate names it).
+        pin.value_bits = readDefault(d).value_or(0);
         m_pins.push_back(std::move(pin));
     }
     const auto described = static_cast<int32_t>(m_pins.size());

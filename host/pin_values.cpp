@@ -10,6 +10,7 @@
 
 #include "px_choices.h"
 #include "px_codes.h"
+#include "px_default_text.h"
 
 namespace pxhost {
 namespace {
@@ -84,6 +85,26 @@ std::optional<int32_t> parseValue(int32_t datatype, const std::string& text) {
     default:
         return std::nullopt;
     }
+}
+
+std::optional<int32_t> readDefault(const PXPinProperties& description) {
+    if (description.default_text == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view text = description.default_text;
+    const std::string_view choices =
+        description.type_options != nullptr ? description.type_options : std::string_view();
+    if (!px_default_reads(description.datatype, text, choices)) {
+        return std::nullopt;
+    }
+    if (description.datatype == DT_FLOAT || description.datatype == DT_FSAMPLE) {
+        const float value = std::strtof(description.default_text, nullptr);
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
+        return std::bit_cast<int32_t>(value);
+    }
+    return px_read_whole_default(description.datatype, text, choices);
 }
 
 std::string formatValue(int32_t datatype, int32_t bits) {

@@ -59,7 +59,8 @@ PX_WINAPI void InitializeCriticalSection(CriticalSection* section) {
 PX_WINAPI void DeleteCriticalSection(CriticalSection* section) { *section = CriticalSection{}; }
 
 PX_WINAPI void EnterCriticalSection(CriticalSection* section) {
-    const WatchedCall watched("EnterCriticalSection", pxrt::CallKind::kLock);
+    const WatchedCall watched("EnterCriticalSection", pxrt::CallKind::kLock,
+                              __builtin_return_address(0));
     ++section->lock_count;
     ++section->recursion_count;
     section->owning_thread = threadBlock().thread_id;
@@ -107,7 +108,8 @@ PX_WINAPI Bool ReleaseSemaphore(void* handle, int32_t release, int32_t* previous
 // No other thread can release the semaphore: a wait on an empty one times out at once,
 // and an endless one would never end, so it is reported and aborted.
 PX_WINAPI uint32_t WaitForSingleObject(void* handle, uint32_t milliseconds) {
-    const WatchedCall watched("WaitForSingleObject", pxrt::CallKind::kLock);
+    const WatchedCall watched("WaitForSingleObject", pxrt::CallKind::kLock,
+                              __builtin_return_address(0));
     Semaphore* semaphore = semaphoreOf(handle);
     if (semaphore == nullptr) {
         return kWaitFailed;
@@ -132,7 +134,7 @@ PX_WINAPI Bool CloseHandle(void* handle) {
 }
 
 PX_WINAPI void Sleep(uint32_t milliseconds) {
-    const WatchedCall watched("Sleep", pxrt::CallKind::kSleep);
+    const WatchedCall watched("Sleep", pxrt::CallKind::kSleep, __builtin_return_address(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

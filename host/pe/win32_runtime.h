@@ -33,10 +33,11 @@ extern const std::span<const Export> kMsvcrtRuntime;
 
 // A call the audio side must not make, counted once under the Windows function's name in
 // the calling thread's real-time watch; the host's own work for it is not counted again.
+// `caller` is the Windows function's return address, in the file that called it.
 class WatchedCall {
 public:
-    WatchedCall(const char* name, pxrt::CallKind kind)
-        : m_counted((pxrt::count(name, kind), true)) {}
+    WatchedCall(const char* name, pxrt::CallKind kind, const void* caller)
+        : m_counted((pxrt::count(name, kind, caller), true)) {}
 
 private:
     bool m_counted;
