@@ -25,9 +25,10 @@ else()
   set(PX_LV2_BUILDS OFF)
 endif()
 
-# px_lv2_targets(<include dirs of the host boundary>): px_lv2, the library every bundle's
-# binary links, and px_lv2_ttl, the Turtle writer; from the sources in PX_SDK_SOURCE_DIR.
-# Needs Debian's lv2-dev headers.
+# px_lv2_targets(): px_lv2, the library every bundle's binary links, and px_lv2_ttl, the
+# Turtle writer, from the sources in PX_SDK_SOURCE_DIR and the host boundary's headers in
+# PX_ABI_INCLUDE_DIR; made by the first plug-in that asks for a bundle, so that a project
+# without one needs no LV2 headers. Needs Debian's lv2-dev.
 function(px_lv2_targets)
   find_path(PX_LV2_INCLUDE_DIR lv2/core/lv2.h)
   if(NOT PX_LV2_INCLUDE_DIR)
@@ -35,7 +36,7 @@ function(px_lv2_targets)
   endif()
   list(TRANSFORM PX_LV2_SOURCE_NAMES PREPEND "${PX_SDK_SOURCE_DIR}/" OUTPUT_VARIABLE sources)
   add_library(px_lv2 STATIC ${sources})
-  target_include_directories(px_lv2 PUBLIC "${PX_SDK_SOURCE_DIR}/lv2" ${ARGN}
+  target_include_directories(px_lv2 PUBLIC "${PX_SDK_SOURCE_DIR}/lv2" "${PX_ABI_INCLUDE_DIR}"
                              "${PX_LV2_INCLUDE_DIR}")
   set_target_properties(px_lv2 PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                         POSITION_INDEPENDENT_CODE ON CXX_EXTENSIONS OFF)

@@ -140,6 +140,9 @@ endfunction()
 # The bundle <dir> of plug-in <name>: its binary, linked from the plug-in's objects, and its
 # Turtle, written after the link from the plug-in's own file.
 function(px_add_lv2_bundle name dir uri_base framework)
+  if(NOT TARGET px_lv2)
+    px_lv2_targets()
+  endif()
   add_library(${name}_lv2 MODULE $<TARGET_OBJECTS:${name}_objects>
               "${PX_SDK_SOURCE_DIR}/${PX_LV2_ENTRY_NAME}")
   target_link_libraries(${name}_lv2 PRIVATE px_lv2 ${framework})
