@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "px_codes.h"
+#include "px_pin_values.h"
 #include "px_rules.h"
 
 namespace px_lv2 {
@@ -94,9 +95,7 @@ void Instance::open() {
         if (isAudio(d.datatype)) {
             pin.buffer.assign(static_cast<size_t>(m_block_size), 0.0f);
         }
-        if (const auto value = defaultValue(d)) {
-            pin.value_bits = valueBits(d.datatype, *value);
-        }
+        pin.value_bits = defaultBits(d).value_or(0);
         m_pins.push_back(std::move(pin));
     }
     for (size_t n = 0; n < m_pins.size() && n < ports.size(); ++n) {
@@ -146,26 +145,8 @@ void Instance::writeMembers() {
             std::memcpy(pin.member, &address, sizeof address);
             continue;
         }
-        if (pin.direction != DR_IN) {
-            continue;  // the module writes its output values
-        }
-        switch (pin.datatype) {
-        case DT_FLOAT:
-        case DT_INT:
-            std::memcpy(pin.member, &pin.value_bits, sizeof pin.value_bits);
-            break;
-        case DT_ENUM: {
-            const auto value = static_cast<int16_t>(pin.value_bits);
-            std::memcpy(pin.member, &value, sizeof value);
-            break;
-        }
-        case DT_BOOL: {
-            const bool value = pin.value_bits != 0;
-            std::memcpy(pin.member, &value, sizeof value);
-            break;
-        }
-        default:
-            break;
+        if (pin.direction == DR_IN) {
+            px_write_member(pin.datatype, pin.member, pin.value_bits);
         }
     }
 }
@@ -266,26 +247,8 @@ void Instance::writeControlOutputs() {
         if (isAudio(pin.datatype) || pin.direction != DR_OUT || pin.port == nullptr) {
             continue;
         }
-        int32_t bits = pin.value_bits;
-        if (pin.member != nullptr) {
-            switch (pin.datatype) {
-            case DT_BOOL: {
-                bool value = false;
-                std::memcpy(&value, pin.member, sizeof value);
-                bits = value ? 1 : 0;
-                break;
-            }
-            case DT_ENUM: {
-                int16_t value = 0;
-                std::memcpy(&value, pin.member, sizeof value);
-                bits = value;
-                break;
-            }
-            default:
-                std::memcpy(&bits, pin.member, sizeof bits);
-                break;
-            }
-        }
+        const int32_t bits =
+            pin.member != nullptr ? px_read_member(pin.datatype, pin.member) : pin.value_bits;
         *pin.port = controlValue(pin.datatype, bits);
     }
 }

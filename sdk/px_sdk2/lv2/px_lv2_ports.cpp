@@ -1,12 +1,12 @@
 #include "px_lv2_ports.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <bit>
 #include <set>
 
 #include "px_choices.h"
 #include "px_codes.h"
+#include "px_pin_values.h"
 #include "px_rules.h"
 
 namespace px_lv2 {
@@ -19,19 +19,6 @@ bool isAlnum(char c) {
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::optional<int32_t> parseInteger(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(value);
-}
 
 bool isValuePin(int32_t datatype) {
     return datatype == DT_FLOAT || datatype == DT_INT || datatype == DT_BOOL || datatype == DT_ENUM;
@@ -61,39 +48,22 @@ void addRange(Port& port, const PXPinProperties& pin) {
 
 }  // namespace
 
-std::optional<float> defaultValue(const PXPinProperties& pin) {
+std::optional<int32_t> defaultBits(const PXPinProperties& pin) {
     if (pin.default_text == nullptr) {
         return std::nullopt;
     }
-    const std::string text = pin.default_text;
-    switch (pin.datatype) {
-    case DT_FLOAT: {
-        char* end = nullptr;
-        const float value = std::strtof(text.c_str(), &end);
-        return !text.empty() && *end == '\0' ? std::optional<float>(value) : std::nullopt;
-    }
-    case DT_BOOL: {
-        if (text == "true" || text == "on") {
-            return 1.0f;
-        }
-        if (text == "false" || text == "off") {
-            return 0.0f;
-        }
-        const auto value = parseInteger(text);
-        return value ? std::optional<float>(*value != 0 ? 1.0f : 0.0f) : std::nullopt;
-    }
-    case DT_INT: {
-        const auto value = parseInteger(text);
-        return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
-    }
-    case DT_ENUM: {
-        const auto value = pin.type_options != nullptr ? px_find_choice(pin.type_options, text)
-                                                       : parseInteger(text);
-        return value ? std::optional<float>(static_cast<float>(*value)) : std::nullopt;
-    }
-    default:
+    // An enum's default names a choice by its label or its value.
+    return pin.datatype == DT_ENUM && pin.type_options != nullptr
+               ? px_find_choice(pin.type_options, pin.default_text)
+               : px_parse_value(pin.datatype, pin.default_text);
+}
+
+std::optional<float> defaultValue(const PXPinProperties& pin) {
+    const std::optional<int32_t> bits = defaultBits(pin);
+    if (!bits) {
         return std::nullopt;
     }
+    return pin.datatype == DT_FLOAT ? std::bit_cast<float>(*bits) : static_cast<float>(*bits);
 }
 
 std::string symbolFor(std::string_view name) {

@@ -38,7 +38,10 @@ struct Port {
 };
 
 // The pin's default text as the pin's type reads it (a float, an integer, a bool as
-// true/false/on/off or a number, an enum's label or value); nothing when it reads none.
+// true/false/on/off or a number, an enum's label or value), in the bits a host keeps for
+// the pin (px_pin_values.h); nothing when it reads none.
+std::optional<int32_t> defaultBits(const PXPinProperties& pin);
+// The same as a control port's value.
 std::optional<float> defaultValue(const PXPinProperties& pin);
 
 // `name` as an LV2 symbol ([A-Za-z_][A-Za-z0-9_]*): lower case, every run of other
