@@ -1,5 +1,6 @@
 #include "px_lv2_registry.h"
 
+#include <algorithm>
 #include <set>
 
 #include "px_codes.h"
@@ -8,8 +9,10 @@
 namespace px_lv2 {
 namespace {
 
-// A module describing more pins than this is taken to describe them without end.
+// A module describing more pins than this is taken to describe them without end, and a
+// registry answering more rows, to answer without end.
 constexpr int32_t kMaxDescriptions = 4096;
+constexpr int32_t kMaxRows = 4096;
 
 // Reading descriptions needs no host: a module asking anything before MOD_OPEN is told 0.
 intptr_t silentHost(PXMod_struct_base2*, int32_t, int32_t, int32_t, void*, float) { return 0; }
@@ -45,7 +48,7 @@ std::vector<PXPinProperties> describe(PXMod_struct_base2* record) {
 Registry readRegistry(Entries entries) {
     Registry registry;
     std::set<std::string> slugs;
-    for (int32_t index = 0;; ++index) {
+    for (int32_t index = 0; index < kMaxRows; ++index) {
         PXModuleProperties properties{};
         if (entries.get_module_properties(index, &properties) == 0) {
             break;
