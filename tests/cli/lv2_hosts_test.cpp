@@ -194,7 +194,7 @@ TEST(Lv2Hosts, JalvPlaysTheDecoderAtTheOfflineLevel) {
         " 0 ms.wav offline.wav\n"
         "timeout 60 jackd --no-realtime -n " +
         server +
-        " -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+        " -d dummy -r 48000 -p 256 >jackd.txt 2>&1 & jackd=$!\n"
         "trap 'kill $jackd 2>/dev/null' EXIT\n"
         "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
         "sleep 30 | timeout 30 jalv -x -n dec urn:px:matrixdec:ZK_Mid_SideToStereo-A "
@@ -210,7 +210,8 @@ TEST(Lv2Hosts, JalvPlaysTheDecoderAtTheOfflineLevel) {
         "wait $play; kill $jalv 2>/dev/null\n";
     const auto ran = runShell(script, folder);
     EXPECT_EQ(pxtest::readFile(folder / "ports.txt"), "dec:mid\ndec:side\ndec:left\ndec:right\n")
-        << ran.err << pxtest::readFile(folder / "jalv.txt");
+        << ran.err << pxtest::readFile(folder / "jalv.txt")
+        << pxtest::readFile(folder / "jackd.txt");
     const double recorded = rms(folder / "recorded.wav");
     const double offline = rms(folder / "offline.wav");
     EXPECT_GT(offline, 0.01);

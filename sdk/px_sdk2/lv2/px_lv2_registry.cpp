@@ -60,13 +60,17 @@ Registry readRegistry(Entries entries) {
             registry.skipped.push_back({name, "it has no audio side"});
             continue;
         }
-        std::vector<Port> ports = portsOf(describe(record));
+        const std::vector<PXPinProperties> descriptions = describe(record);
+        std::vector<Port> ports = portsOf(descriptions);
         record->dispatch_entry(record, MOD_CLOSE, 0, 0, nullptr, 0.0f);
         if (ports.empty()) {
+            const bool panel_only = std::none_of(
+                descriptions.begin(), descriptions.end(),
+                [](const PXPinProperties& d) { return px_has_audio_side_pin(d.flags); });
             registry.skipped.push_back(
-                {name,
-                 "its audio side has no pin an LV2 host could connect (its pins live "
-                 "between its panel and the host)"});
+                {name, panel_only ? "all its pins live between its panel and the host"
+                                  : "its audio side has no audio or value pin (an LV2 port "
+                                    "carries no text)"});
             continue;
         }
         ExportedModule module;
