@@ -18,22 +18,23 @@ set(PX_LV2_WRITER_NAMES lv2/px_lv2_turtle.cpp lv2/px_lv2_ttl.cpp)
 set(PX_LV2_ENTRY_NAME lv2/px_lv2_entry.cpp)
 
 # Whether this build makes LV2 bundles: a Linux build for the machine it runs on (the
-# Turtle writer loads the built plug-in), whose plug-ins resolve all their symbols.
+# Turtle writer loads the built plug-in), whose plug-ins resolve all their symbols, with
+# Debian's lv2-dev headers (without them PX_LV2_HEADERS_MISSING is set).
+set(PX_LV2_BUILDS OFF)
+set(PX_LV2_HEADERS_MISSING OFF)
 if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND (NOT DEFINED PX_PLUGIN_NO_UNDEFINED OR PX_PLUGIN_NO_UNDEFINED))
-  set(PX_LV2_BUILDS ON)
-else()
-  set(PX_LV2_BUILDS OFF)
+  find_path(PX_LV2_INCLUDE_DIR lv2/core/lv2.h)
+  if(PX_LV2_INCLUDE_DIR)
+    set(PX_LV2_BUILDS ON)
+  else()
+    set(PX_LV2_HEADERS_MISSING ON)
+  endif()
 endif()
 
 # px_lv2_targets(): px_lv2, the library every bundle's binary links, and px_lv2_ttl, the
 # Turtle writer, from the sources in PX_SDK_SOURCE_DIR and the host boundary's headers in
-# PX_ABI_INCLUDE_DIR; made by the first plug-in that asks for a bundle, so that a project
-# without one needs no LV2 headers. Needs Debian's lv2-dev.
+# PX_ABI_INCLUDE_DIR; made by the first plug-in that asks for a bundle.
 function(px_lv2_targets)
-  find_path(PX_LV2_INCLUDE_DIR lv2/core/lv2.h)
-  if(NOT PX_LV2_INCLUDE_DIR)
-    message(FATAL_ERROR "LV2 bundles need the LV2 headers (Debian: apt-get install lv2-dev)")
-  endif()
   list(TRANSFORM PX_LV2_SOURCE_NAMES PREPEND "${PX_SDK_SOURCE_DIR}/" OUTPUT_VARIABLE sources)
   add_library(px_lv2 STATIC ${sources})
   target_include_directories(px_lv2 PUBLIC "${PX_SDK_SOURCE_DIR}/lv2" "${PX_ABI_INCLUDE_DIR}"

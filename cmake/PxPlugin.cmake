@@ -20,7 +20,8 @@
 #               from the modules' pin descriptions; the others are named with the reason)
 #               and the binary <name>.so, the same module code with the LV2 host of the
 #               kit (target <name>_lv2). Linux builds for the build machine only; elsewhere
-#               the word is ignored. Needs Debian's lv2-dev. px_install_lv2 installs it.
+#               the word is ignored. Needs Debian's lv2-dev (without it: a warning, no
+#               bundle). px_install_lv2 installs it.
 #   LV2_URI     the base of the plug-in URIs: a module's URI is the base followed by its id
 #               (characters other than letters, digits, '-' and '_' as '_'). Default
 #               "urn:px:<name>:"; set your own, for example "https://example.org/lv2/<name>/".
@@ -78,6 +79,10 @@ function(px_add_plugin)
     set(PX_DESCRIPTION "${PX_NAME}")
   endif()
 
+  if(PX_LV2 AND PX_LV2_HEADERS_MISSING)
+    message(WARNING "px_add_plugin: ${PX_NAME}: no LV2 bundle without the LV2 headers "
+                    "(Debian: apt-get install lv2-dev)")
+  endif()
   if(PX_LV2 AND PX_LV2_BUILDS)
     # One compilation of the module code for both the plug-in and the bundle's binary.
     add_library(${PX_NAME}_objects OBJECT ${PX_SOURCES})
