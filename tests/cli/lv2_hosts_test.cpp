@@ -16,6 +16,15 @@ namespace {
 using pxtest::runShell;
 using pxtest::ScratchFolder;
 
+// A sanitizer build's bundle binaries need the sanitizer's runtime in the program that
+// loads them, which the outside hosts are not built with (and libjack's own allocations
+// would be reported as leaks): the tests that run the binaries are for the other builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const char* const kBundles[] = {"matrixdec", "matrixenc", "utilkit", "example"};
 
 // The modules of our bundles, each with settings for its control ports as LV2 symbols and
@@ -121,8 +130,8 @@ TEST(Lv2Hosts, ValidatorFindsNoErrorAndHostsSeeEveryModule) {
 
 TEST(Lv2Hosts, Lv2applyAndFfmpegPlayAsPxhostRenders) {
     ScratchFolder folder;
-    if (!toolsInstalled(folder, "lv2apply ffmpeg")) {
-        GTEST_SKIP() << "lilv-utils or ffmpeg is not installed";
+    if (kSanitized || !toolsInstalled(folder, "lv2apply ffmpeg")) {
+        GTEST_SKIP() << "lilv-utils or ffmpeg is not installed, or a sanitizer build";
     }
     const std::string env = lv2Folder(folder);
     for (const Played& row : table()) {
@@ -168,12 +177,6 @@ double rms(const std::string& path) {
     }
     return count == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(count));
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // libjack's own allocations would be reported as leaks
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // pxhost plays the encoder into jalv's decoder; the decoder's outputs, recorded, have the
 // level of the encoder and the decoder rendered offline one after the other.

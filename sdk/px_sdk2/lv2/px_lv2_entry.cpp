@@ -8,6 +8,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -70,13 +71,15 @@ int32_t blockLengthFrom(const LV2_Feature* const* features) {
 
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char*,
                        const LV2_Feature* const* features) {
-    auto* instance = new (std::nothrow) px_lv2::Instance(
-        kEntries, moduleOf(descriptor), static_cast<float>(rate), blockLengthFrom(features));
-    if (instance != nullptr && !instance->valid()) {
-        delete instance;
+    // No exception may cross into the host's C code: memory that cannot be had is a
+    // plug-in that cannot be made.
+    try {
+        auto instance = std::make_unique<px_lv2::Instance>(
+            kEntries, moduleOf(descriptor), static_cast<float>(rate), blockLengthFrom(features));
+        return instance->valid() ? instance.release() : nullptr;
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return instance;
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {

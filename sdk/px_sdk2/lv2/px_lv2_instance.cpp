@@ -175,6 +175,12 @@ void Instance::post(const PxEvent& e) {
 
 void Instance::run(uint32_t frames) {
     if (m_record == nullptr) {
+        // No module (it could not be made anew on activate): silence.
+        for (Pin& pin : m_pins) {
+            if (isAudio(pin.datatype) && pin.direction == DR_OUT && pin.port != nullptr) {
+                std::fill_n(pin.port, frames, 0.0f);
+            }
+        }
         return;
     }
     applyControls();
