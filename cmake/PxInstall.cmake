@@ -8,6 +8,7 @@
 #   P/lib/cmake/PxSdk2/       the CMake package (PxSdk2::px_sdk2, px_add_plugin,
 #                             PxSdk2::pxhost), the toolchain files of the 32-bit builds and
 #                             the project template (PxNew.cmake, template/)
+#   P/lib/lv2/                our plug-ins as LV2 bundles, where Linux hosts look
 #   P/bin/pxhost              the reference host, to try plug-ins with, stripped
 #   P/bin/pxhost32            the 32-bit reference host, which loads Windows files and 32-bit
 #                             Linux ones; the 64-bit one hands those to it. A native build
@@ -35,7 +36,7 @@ install(DIRECTORY "${PX_SDK_DIR}/" DESTINATION "${PX_INSTALL_INCLUDEDIR}"
         FILES_MATCHING PATTERN "*.h" PATTERN "win32" EXCLUDE)
 list(TRANSFORM PX_SDK_SOURCE_NAMES PREPEND "${PX_SDK_DIR}/" OUTPUT_VARIABLE px_sdk_sources)
 install(FILES ${px_sdk_sources} DESTINATION "${PX_INSTALL_SOURCEDIR}")
-install(DIRECTORY "${PX_SDK_DIR}/win32" DESTINATION "${PX_INSTALL_SOURCEDIR}")
+install(DIRECTORY "${PX_SDK_DIR}/win32" "${PX_SDK_DIR}/lv2" DESTINATION "${PX_INSTALL_SOURCEDIR}")
 
 configure_package_config_file(cmake/PxSdk2Config.cmake.in
   "${PROJECT_BINARY_DIR}/PxSdk2Config.cmake"
@@ -53,6 +54,7 @@ install(FILES
   cmake/PxNew.cmake
   cmake/check_exports.cmake
   cmake/plugin.map
+  cmake/lv2.map
   cmake/version.rc.in
   cmake/toolchain-win32.cmake
   cmake/toolchain-linux32.cmake
@@ -95,6 +97,13 @@ function(px_install_strip file)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()
+
+foreach(plugin matrixdec matrixenc utilkit)
+  if(TARGET ${plugin}_lv2)
+    px_install_lv2(${plugin})
+    px_install_strip("lib/lv2/${plugin}.lv2/${plugin}.so")
+  endif()
+endforeach()
 
 if(TARGET pxhost AND PX_HOST_PE_LOADER)
   install(PROGRAMS $<TARGET_FILE:pxhost> DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME pxhost32)

@@ -1,5 +1,5 @@
 # cmake -P render_docs.cmake PANDOC DOCS_DIR OUTPUT_DIR TITLE
-# The release's guide: docs/pxhost.md, patches.md, panel.md, framework.md, reference.md and every page of
+# The release's guide: docs/pxhost.md, patches.md, panel.md, framework.md, lv2.md, reference.md and every page of
 # docs/modules/, rendered to HTML by pandoc (with cmake/docs_html.lua), the pictures beside
 # them, and an index.html linking every page by its title: the host's pages and the
 # framework's with its worked example, then the shipped modules.
@@ -32,7 +32,7 @@ function(index_line page result)
 endfunction()
 
 set(index "# ${title}\n\n")
-foreach(page pxhost.md patches.md panel.md framework.md reference.md ${worked_example})
+foreach(page pxhost.md patches.md panel.md framework.md lv2.md reference.md ${worked_example})
   string(REGEX MATCHALL "/" depth "${page}")
   list(LENGTH depth depth)
   render(${page} ${depth})

@@ -52,6 +52,11 @@ build "$work/tremolo" linux
 build "$work/tremolo" windows "${win32[@]}"
 [ -s "$work/linux/tremolo-validate.xml" ] && [ -s "$work/windows/tremolo-validate.xml" ] ||
   fail "the CTest validation wrote no JUnit file"
+# The Linux build's LV2 bundle: valid Turtle, and found by an LV2 host.
+mkdir "$work/lv2" && ln -s "$work/linux/tremolo.lv2" "$work/lv2/"
+sord_validate $(find /usr/lib/lv2 -name '*.ttl') "$work"/linux/tremolo.lv2/*.ttl 2>&1 |
+  grep -q 'Found 0 errors' || fail "the template's LV2 bundle does not validate"
+[ "$(LV2_PATH=$work/lv2 lv2ls)" = "urn:px:tremolo:tremolo" ] || fail "lv2ls does not find the template's bundle"
 
 # The kit's pxhost alone, with files of both kinds.
 "$pxhost" list "$work/linux/tremolo.so" "$work/windows/tremolo.dll" >"$work/list.txt"
@@ -112,4 +117,4 @@ if cmake -S "$work/two" -B "$work/two-misspelt" -DCMAKE_PREFIX_PATH="$kit" >"$wo
   cat "$work/misspelt.log" >&2
   fail "px_add_plugin took an argument it does not know"
 fi
-echo "ok   the kit in $kit: links, template for Linux and Windows, both kinds of file, refusals"
+echo "ok   the kit in $kit: links, template for Linux (with its LV2 bundle) and Windows, both kinds of file, refusals"

@@ -20,6 +20,7 @@ packages=(
   file binutils                    # the kit's pxhosts stripped (scripts/check-kit.sh)
   libboost-dev                     # pxhost --panel: HTTP and WebSocket (Beast, Asio; headers)
   chromium chromium-driver python3-selenium  # the panel's tests in a real browser
+  lv2-dev sordi lilv-utils jalv ffmpeg  # LV2 bundles: headers, validator, outside hosts
 )
 
 missing=()

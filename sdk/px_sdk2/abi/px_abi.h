@@ -4,6 +4,7 @@
 // entry shapes (px_records.h), the request and callback codes with the tags saying who calls
 // each one and when (px_codes.h), the rules both sides apply to the same values (px_rules.h),
 // an enum pin's choices parser (px_choices.h), how default texts read (px_default_text.h),
+// a value pin's value from text and in its member (px_pin_values.h),
 // the host-supplied clock hook (px_clock_hook.h) and, for code that calls Windows, its
 // header (px_windows.h). It is header-only, depends on
 // nothing but the standard library (and on Windows its header), compiles alone under C++17
@@ -16,5 +17,6 @@
 #include "px_clock_hook.h"
 #include "px_codes.h"
 #include "px_default_text.h"
+#include "px_pin_values.h"
 #include "px_records.h"
 #include "px_rules.h"

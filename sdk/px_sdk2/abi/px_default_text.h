@@ -12,12 +12,16 @@
 // compiles, so the two can never disagree.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "px_choices.h"
 #include "px_codes.h"
+#include "px_records.h"
 
 // What a default text of the data type must be, in words.
 constexpr const char* px_default_form(int32_t datatype) {
@@ -109,4 +113,29 @@ constexpr bool px_default_reads(int32_t datatype, std::string_view text, std::st
     default:
         return px_read_whole_default(datatype, text, choices).has_value();
     }
+}
+
+// The 32 bits a pin starts with for its default text (float bits for DT_FLOAT and
+// DT_FSAMPLE); nothing when the pin has no default, when it does not read, or for a float
+// beyond a float's range. Every host of ours reads defaults through this.
+inline std::optional<int32_t> px_read_default(const PXPinProperties& pin) {
+    if (pin.default_text == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view text = pin.default_text;
+    const std::string_view choices =
+        pin.type_options != nullptr ? pin.type_options : std::string_view();
+    if (!px_default_reads(pin.datatype, text, choices)) {
+        return std::nullopt;
+    }
+    if (pin.datatype == DT_FLOAT || pin.datatype == DT_FSAMPLE) {
+        const float value = std::strtof(pin.default_text, nullptr);
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
+        int32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    return px_read_whole_default(pin.datatype, text, choices);
 }
