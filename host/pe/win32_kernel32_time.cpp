@@ -18,6 +18,7 @@ constexpr uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
 // The performance counter ticks in the same 100 ns units (Windows 10's usual 10 MHz).
 constexpr int64_t kPerformanceFrequency = kFileTimeUnitsPerSecond;
 constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
+constexpr uint64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr uint32_t kWaitObject0 = 0;
 
 struct FileTime {
@@ -28,7 +29,8 @@ struct FileTime {
 uint64_t nanoseconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+    return static_cast<uint64_t>(now.tv_sec) * kNanosecondsPerSecond +
+           static_cast<uint64_t>(now.tv_nsec);
 }
 
 PX_WINAPI void GetSystemTimeAsFileTime(FileTime* time) {

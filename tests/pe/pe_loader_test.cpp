@@ -144,6 +144,17 @@ TEST(PeLoaderDeathTest, ACallOfAnImportTheHostLacksEndsTheProcessNamingIt) {
     }
 }
 
+int64_t unixSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+int64_t tickMs() { return static_cast<uint32_t>(monotonicMs()); }  // wraps as GetTickCount
+int64_t threadId() { return static_cast<int64_t>(syscall(SYS_gettid)); }
+int64_t processId() { return static_cast<int64_t>(getpid()); }
+int64_t one() { return 1; }
+
 // The system's clocks, sleeping, thread identity and locks, each called by the library
 // (directly, or through the C++ library as an author's code calls them) and compared with
 // the host's own reading.
@@ -151,36 +162,26 @@ TEST(PeLoader, TheSystemFunctionsOfTimeThreadsAndLocksAnswerAsTheSystemDoes) {
     const auto image = loadImage(fixtureDll("pe_fixture"));
     ASSERT_NE(image, nullptr);
     using Reading = int64_t (*)();
-    const auto unix_seconds = [] { return static_cast<int64_t>(std::time(nullptr)); };
-    const auto monotonic_ms = [] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    };
-    const auto tick_ms = [&] {
-        return static_cast<int64_t>(static_cast<uint32_t>(monotonic_ms()));
-    };
-    const auto one = [] { return int64_t{1}; };
     const struct {
         const char* function;
         int64_t (*expected)();
         int64_t tolerance;
     } cases[] = {
-        {"fixture_system_time", +unix_seconds, 2},
-        {"fixture_precise_system_time", +unix_seconds, 2},
-        {"fixture_system_clock", +unix_seconds, 2},
-        {"fixture_tick_count", +tick_ms, 1000},
-        {"fixture_tick_count64", +monotonic_ms, 1000},
-        {"fixture_performance_counter", +monotonic_ms, 1000},
-        {"fixture_steady_clock", +monotonic_ms, 1000},
-        {"fixture_sleep", +one, 0},
-        {"fixture_sleep_ex", +one, 0},
-        {"fixture_sleep_for", +one, 0},
-        {"fixture_thread_id", [] { return static_cast<int64_t>(syscall(SYS_gettid)); }, 0},
-        {"fixture_process_id", [] { return static_cast<int64_t>(getpid()); }, 0},
-        {"fixture_critical_section", +one, 0},
-        {"fixture_mutex", +one, 0},
-        {"fixture_event", +one, 0},
+        {"fixture_system_time", &unixSeconds, 2},
+        {"fixture_precise_system_time", &unixSeconds, 2},
+        {"fixture_system_clock", &unixSeconds, 2},
+        {"fixture_tick_count", &tickMs, 1000},
+        {"fixture_tick_count64", &monotonicMs, 1000},
+        {"fixture_performance_counter", &monotonicMs, 1000},
+        {"fixture_steady_clock", &monotonicMs, 1000},
+        {"fixture_sleep", &one, 0},
+        {"fixture_sleep_ex", &one, 0},
+        {"fixture_sleep_for", &one, 0},
+        {"fixture_thread_id", &threadId, 0},
+        {"fixture_process_id", &processId, 0},
+        {"fixture_critical_section", &one, 0},
+        {"fixture_mutex", &one, 0},
+        {"fixture_event", &one, 0},
     };
     for (const auto& c : cases) {
         const int64_t answer = exported<Reading>(*image, c.function)();
