@@ -33,8 +33,8 @@ std::vector<std::string> synopsisWords(const std::string& synopsis) {
     }
     return words;
 }
-// Text broken between words to fit a terminal line, continuation lines at `indent`, for
-// text that starts at that column.
+}  // namespace
+
 std::string wrapped(const std::string& text, size_t indent) {
     std::string out;
     size_t column = indent;
@@ -51,8 +51,6 @@ std::string wrapped(const std::string& text, size_t indent) {
     }
     return out;
 }
-}  // namespace
-
 std::string wrappedSynopsis(const CommandUsage& usage, size_t indent, bool with_program) {
     std::string text;
     size_t column = indent;
