@@ -35,8 +35,7 @@ TEST(ChildProcess, AChildEndingEarlyIsReportedWithItsOwnReasonOrItsSignal) {
              c.send("one");
              pxcli::endChild("uses msvcrt.dll!_msize, which pxhost cannot run");
          },
-         ChildReport::Ending::kCrashed,
-         "uses msvcrt.dll!_msize, which pxhost cannot run", 1},
+         ChildReport::Ending::kCrashed, "uses msvcrt.dll!_msize, which pxhost cannot run", 1},
         {"aborted", [](ChildChannel&) { std::abort(); }, ChildReport::Ending::kCrashed,
          "died of Aborted (signal 6)", 0},
     };
