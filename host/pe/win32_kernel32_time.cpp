@@ -19,7 +19,7 @@ constexpr uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
 constexpr int64_t kPerformanceFrequency = kFileTimeUnitsPerSecond;
 constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
 constexpr uint64_t kNanosecondsPerSecond = 1'000'000'000;
-constexpr uint32_t kWaitObject0 = 0;
+constexpr uint32_t kSleptFully = 0;  // SleepEx: the time elapsed, no queued call ended it
 
 struct FileTime {
     uint32_t low;
@@ -69,7 +69,7 @@ PX_WINAPI void Sleep(uint32_t milliseconds) {
 PX_WINAPI uint32_t SleepEx(uint32_t milliseconds, Bool /*alertable*/) {
     const WatchedCall watched("SleepEx", pxrt::CallKind::kSleep);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return kWaitObject0;
+    return kSleptFully;
 }
 
 const Export kTable[] = {
