@@ -27,8 +27,8 @@ while IFS= read -r page; do
   while IFS= read -r target; do
     [ -e "$(dirname "$page")/${target%%#*}" ] || fail "${page#"$kit"/} links to $target, not in the kit"
   done < <(grep -o '](\([^)#]*\)[^)]*)' "$page" | sed 's/^](\(.*\))$/\1/' | grep -v -E '^(https?:|mailto:|#)' || true)
-done < <(find "$kit/share/doc/PxSdk2" -name '*.md')
-grep -q '](../../PxSdk2/examples/example/example.cpp)' "$kit/share/doc/PxSdk2/framework.md" ||
+done < <(find "$kit/share/doc/px-sdk2" -name '*.md')
+grep -q '](../../PxSdk2/examples/example/example.cpp)' "$kit/share/doc/px-sdk2/framework.md" ||
   fail "the framework guide does not link the kit's worked example"
 
 for program in "$pxhost" "$kit/bin/pxhost32"; do

@@ -34,7 +34,7 @@ const CommandUsage kRunUsage{
       "timeline as on one thread)"},
      {"panel", "",
       "then play live at the wall clock's pace for a page in the browser at the address "
-      "printed (docs/panel.md), until Ctrl-C or the page's Stop; --script is optional"},
+      "printed (panel.md among the guides), until Ctrl-C or the page's Stop; --script is optional"},
      {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
      {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
     "pxhost run utilkit zk_Tick --script tick.txt"};

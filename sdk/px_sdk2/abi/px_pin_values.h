@@ -5,28 +5,15 @@
 // The member: a float or signed 32-bit integer, a 16-bit enum value, an 8-bit bool.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "px_choices.h"
 #include "px_codes.h"
-
-// A whole number within 32 bits, as strtoll reads one, with nothing after it.
-inline std::optional<int32_t> px_parse_integer(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(value);
-}
+#include "px_default_text.h"
 
 // The pin's bits for `text`; nothing when the text is no value of the type. A bool reads
 // true, on, false, off or a number (non-zero is true); an enum its value (a host that
@@ -46,19 +33,11 @@ inline std::optional<int32_t> px_parse_value(int32_t datatype, const std::string
         std::memcpy(&bits, &value, sizeof bits);
         return bits;
     }
-    case DT_BOOL: {
-        if (text == "true" || text == "on") {
-            return 1;
-        }
-        if (text == "false" || text == "off") {
-            return 0;
-        }
-        const auto value = px_parse_integer(text);
-        return value ? std::optional<int32_t>(*value != 0 ? 1 : 0) : std::nullopt;
-    }
-    case DT_ENUM:
+    case DT_BOOL:
     case DT_INT:
-        return px_parse_integer(text);
+        return px_read_whole_default(datatype, text, {});
+    case DT_ENUM:
+        return px_parse_choice_value(text);
     default:
         return std::nullopt;
     }
