@@ -146,7 +146,14 @@ intptr_t GuiModule::answer(int32_t opcode, int32_t index, int32_t value, void* p
         return m_host_state;
     case GUIHOST_SET_PIN_TEXT:
         if (ptr != nullptr) {
-            store(index, static_cast<const char*>(ptr));  // copied: the text is the object's
+            // Nothing may be thrown back through the object: a text that does not read for
+            // the pin's type is the object's fault, kept as a finding.
+            try {
+                store(index, static_cast<const char*>(ptr));  // copied: the text is the object's
+            } catch (const Error& error) {
+                m_findings.emplace_back(error.what());
+                return 0;
+            }
             notify(index);
         }
         return 0;
