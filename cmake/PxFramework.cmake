@@ -49,6 +49,28 @@ function(px_lv2_targets)
   add_library(PxSdk2::px_lv2 ALIAS px_lv2)
 endfunction()
 
+# The in-process test harness (testing/): a test program links it to drive a module as the
+# host does. It runs beside the build, never inside a plug-in.
+set(PX_SDK_TESTING_SOURCE_NAMES
+  testing/px_test_clock.cpp
+  testing/px_test_plugin.cpp
+  testing/px_test_values.cpp
+  testing/px_test_audio.cpp
+  testing/px_test_gui.cpp)
+
+# px_add_testing_library(<target> <source dir> <include dirs...>)
+function(px_add_testing_library target source_dir)
+  list(TRANSFORM PX_SDK_TESTING_SOURCE_NAMES PREPEND "${source_dir}/" OUTPUT_VARIABLE sources)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${ARGN})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS})
+  # The test program carries the harness's clock and exports it, where the plug-ins it
+  # loads look for it: time in a test is the test's to set.
+  target_link_options(${target} INTERFACE "LINKER:--undefined=px_host_clock_ms"
+                      "LINKER:--export-dynamic-symbol=px_host_clock_ms")
+endfunction()
+
 # px_sdk2_requirements(<target> PUBLIC|INTERFACE)
 function(px_sdk2_requirements target scope)
   target_compile_features(${target} ${scope} cxx_std_20)

@@ -2,8 +2,9 @@
 # of the kit is here.
 #   P/include/px_sdk2/        the framework's headers (abi/ the host boundary)
 #   P/share/PxSdk2/src/       the framework's sources, built in each author's own build, so
-#                             that one kit serves Linux 64-bit, Linux 32-bit and Windows
-#   P/share/PxSdk2/examples/  the worked example (example/) and the example patches
+#                             that one kit serves Linux 64-bit, Linux 32-bit and Windows;
+#                             testing/ those of the test harness (PxSdk2::testing)
+#   P/share/PxSdk2/examples/  the worked examples (example/, example_gui/) and the example patches
 #                             (patches/) the guides link to
 #   P/lib/cmake/PxSdk2/       the CMake package (PxSdk2::px_sdk2, px_add_plugin,
 #                             PxSdk2::pxhost), the toolchain files of the 32-bit builds and
@@ -41,6 +42,8 @@ install(DIRECTORY "${PX_SDK_DIR}/" DESTINATION "${PX_INSTALL_INCLUDEDIR}"
 list(TRANSFORM PX_SDK_SOURCE_NAMES PREPEND "${PX_SDK_DIR}/" OUTPUT_VARIABLE px_sdk_sources)
 install(FILES ${px_sdk_sources} DESTINATION "${PX_INSTALL_SOURCEDIR}")
 install(DIRECTORY "${PX_SDK_DIR}/win32" "${PX_SDK_DIR}/lv2" DESTINATION "${PX_INSTALL_SOURCEDIR}")
+list(TRANSFORM PX_SDK_TESTING_SOURCE_NAMES PREPEND "${PX_SDK_DIR}/" OUTPUT_VARIABLE px_testing_sources)
+install(FILES ${px_testing_sources} DESTINATION "${PX_INSTALL_SOURCEDIR}/testing")
 
 configure_package_config_file(cmake/PxSdk2Config.cmake.in
   "${PROJECT_BINARY_DIR}/PxSdk2Config.cmake"
@@ -67,6 +70,7 @@ install(DIRECTORY cmake/template DESTINATION "${PX_INSTALL_CMAKEDIR}")
 
 # The examples the guides point at.
 install(FILES modules/example/example.cpp DESTINATION "${PX_INSTALL_EXAMPLEDIR}/example")
+install(FILES modules/example_gui/example_gui.cpp DESTINATION "${PX_INSTALL_EXAMPLEDIR}/example_gui")
 install(DIRECTORY examples/patches DESTINATION "${PX_INSTALL_EXAMPLEDIR}")
 
 # The guides, their links into the repository turned into links into the kit (the kit's
@@ -77,6 +81,8 @@ file(REMOVE_RECURSE "${px_kit_docs}")
 set(px_doc_links
   "(../modules/example/" "(../../PxSdk2/examples/example/"
   "(../../modules/example/" "(../../../PxSdk2/examples/example/"
+  "(../modules/example_gui/" "(../../PxSdk2/examples/example_gui/"
+  "(../../modules/example_gui/" "(../../../PxSdk2/examples/example_gui/"
   "(../examples/patches/" "(../../PxSdk2/examples/patches/")
 file(GLOB px_doc_pages RELATIVE "${PROJECT_SOURCE_DIR}/docs" CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/docs/*.md" "${PROJECT_SOURCE_DIR}/docs/modules/*.md")

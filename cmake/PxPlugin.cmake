@@ -33,11 +33,14 @@
 # px_add_validation_test(<target> [<pxhost validate options>...])
 # Adds the CTest test <target>_validate: the kit's pxhost validates the built file and
 # writes its JUnit report to <build folder>/<target>-validate.xml. Windows files run in the
-# 32-bit pxhost the kit carries.
+# 32-bit pxhost the kit carries. The drawn values come from the seed PX_VALIDATION_SEED
+# unless the options give --seed, so every run of the test replays the same checks and a
+# failure seen once is seen again.
 
 # Support files beside this one (the export list, the version resource); cached so that
 # px_add_plugin finds them from any folder of the build.
 set(PX_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
+set(PX_VALIDATION_SEED 1 CACHE STRING "The seed of px_add_validation_test's validate runs")
 include("${CMAKE_CURRENT_LIST_DIR}/PxFramework.cmake")
 if(WIN32)
   include("${CMAKE_CURRENT_LIST_DIR}/PxRelease.cmake")
@@ -189,8 +192,12 @@ function(px_add_validation_test target)
   if(NOT TARGET PxSdk2::pxhost)
     message(FATAL_ERROR "px_add_validation_test: no pxhost in this kit (PxSdk2::pxhost)")
   endif()
+  set(seed "")
+  if(NOT "--seed" IN_LIST ARGN)
+    set(seed --seed "${PX_VALIDATION_SEED}")
+  endif()
   add_test(NAME ${target}_validate
-           COMMAND PxSdk2::pxhost validate ${ARGN}
+           COMMAND PxSdk2::pxhost validate ${seed} ${ARGN}
                    --junit "${CMAKE_CURRENT_BINARY_DIR}/${target}-validate.xml"
                    "$<TARGET_FILE:${target}>")
 endfunction()

@@ -2,13 +2,13 @@
 # The release's guide: docs/pxhost.md, patches.md, panel.md, framework.md, lv2.md, reference.md and every page of
 # docs/modules/, rendered to HTML by pandoc (with cmake/docs_html.lua), the pictures beside
 # them, and an index.html linking every page by its title: the host's pages and the
-# framework's with its worked example, then the shipped modules.
+# framework's with its worked examples, then the shipped modules.
 set(pandoc "${CMAKE_ARGV3}")
 get_filename_component(docs "${CMAKE_ARGV4}" REALPATH)
 set(output "${CMAKE_ARGV5}")
 set(title "${CMAKE_ARGV6}")
 set(filter "${CMAKE_CURRENT_LIST_DIR}/docs_html.lua")
-set(worked_example modules/example.md)
+set(worked_examples modules/example.md modules/example_gui.md)
 
 file(REMOVE_RECURSE "${output}")
 file(MAKE_DIRECTORY "${output}/modules")
@@ -32,7 +32,7 @@ function(index_line page result)
 endfunction()
 
 set(index "# ${title}\n\n")
-foreach(page pxhost.md patches.md panel.md framework.md lv2.md reference.md ${worked_example})
+foreach(page pxhost.md patches.md panel.md framework.md lv2.md reference.md ${worked_examples})
   string(REGEX MATCHALL "/" depth "${page}")
   list(LENGTH depth depth)
   render(${page} ${depth})
@@ -41,7 +41,7 @@ foreach(page pxhost.md patches.md panel.md framework.md lv2.md reference.md ${wo
 endforeach()
 string(APPEND index "\n## Modules\n\n")
 file(GLOB modules RELATIVE "${docs}" "${docs}/modules/*.md")
-list(REMOVE_ITEM modules ${worked_example})
+list(REMOVE_ITEM modules ${worked_examples})
 list(SORT modules)
 foreach(page IN LISTS modules)
   render(${page} 1)

@@ -4,7 +4,8 @@
 #  - its guides' relative links all resolve inside the kit, the worked example among them;
 #  - its pxhost is stripped and names no build folder;
 #  - `PxNew.cmake NAME --gui` writes a project that builds for Linux and for Windows and
-#    passes its CTest validation (the Windows file in the kit's pxhost32);
+#    passes its CTest validation (the Windows file in the kit's pxhost32) and, on Linux, its
+#    test on the kit's harness;
 #  - `pxhost list A.so B.dll` lists both, validate's JUnit and JSON documents hold both runs,
 #    and a patch of the Windows file plays;
 #  - a plug-in without PX_MODULE_MAIN fails its build, on both targets, as does an argument
@@ -23,6 +24,7 @@ fail() {
 
 # Every relative link of the guides names a file of the kit.
 [ -f "$kit/share/PxSdk2/examples/example/example.cpp" ] || fail "no worked example in the kit"
+[ -f "$kit/share/PxSdk2/examples/example_gui/example_gui.cpp" ] || fail "no GUI example in the kit"
 while IFS= read -r page; do
   while IFS= read -r target; do
     [ -e "$(dirname "$page")/${target%%#*}" ] || fail "${page#"$kit"/} links to $target, not in the kit"
@@ -49,6 +51,7 @@ build() {
 (cd "$work" && cmake -P "$cmake_dir/PxNew.cmake" tremolo --gui >/dev/null)
 grep -q 'px_make_gui<GUI_tremolo>' "$work/tremolo/tremolo.cpp" || fail "--gui wrote no GUI side"
 build "$work/tremolo" linux
+grep -q 'tremolo_test .* Passed' "$work/linux.log" || fail "the template's harness test did not run"
 build "$work/tremolo" windows "${win32[@]}"
 [ -s "$work/linux/tremolo-validate.xml" ] && [ -s "$work/windows/tremolo-validate.xml" ] ||
   fail "the CTest validation wrote no JUnit file"
