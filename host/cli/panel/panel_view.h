@@ -10,8 +10,15 @@
 
 namespace pxcli {
 
-// {"type":"layout","modules":[{"name","module","pins":[{"pin","index","name","type",
-// "output","writable","choices":[[label,value]...]}]}]}
+// Who gives a pin its value: the user (set), the module (shows) or a wire.
+enum class PinRole { kSet, kShows, kWired };
+// Called on the panel run's thread, as the functions below.
+PinRole pinRole(const Patch& patch, int32_t module, int32_t position);
+const char* pinRoleName(PinRole role);
+
+// {"type":"layout","modules":[{"name","module","lead":{"kind","pins"}|null,"pins":[{"pin",
+// "index","name","type","role","wire","range":[low,high],"positions",
+// "choices":[[label,value]...]}]}]}
 std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel);
 // {"type":"values","values":{"MODULE.PIN_POSITION": value...}}
 std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph);
