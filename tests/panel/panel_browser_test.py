@@ -9,7 +9,8 @@ selector as its positions, the label's text large and whole, nothing editable th
 module writes or a wire feeds), that a position chosen on the page changes the label's
 text, that an empty or non-numeric number is refused in place and not sent, that the
 blinker's lamp blinks once switched on, that the cards fit 1200 x 800 and a phone's width,
-that bad messages are answered with an error while the run goes on, and that requests
+that bad messages are answered with an error while the run goes on, that a patch played
+over a file shows moving meters and a goniometer, and that requests
 without the token, with a foreign Host or from a foreign Origin are refused. pxhost and the
 browser are always stopped; every wait is bounded.
 """
@@ -32,6 +33,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 START_TIMEOUT_S = 20
 WAIT_S = 10
 BLINK_WAIT_S = 1.0
+METER_WATCH_S = 1.5
 # pxhost ends on its own after this, whatever happens to the test.
 RUN_LIMIT_S = 120
 WINDOW = (1200, 800)
@@ -264,6 +266,47 @@ def check_page(driver, address, screenshot):
     check(True, "the page's Stop ends the run and the page says so")
 
 
+def check_meters(pxhost, work, profile, screenshot):
+    """patch widen.toml IN OUT --panel: the page meters what plays, its levels moving, and
+    shows the pair on a goniometer with its correlation."""
+    widen = os.path.join(os.path.dirname(os.path.abspath(sys.argv[2])), "widen.toml")
+    noise = os.path.join(work, "noise.wav")
+    subprocess.run([pxhost, "-q", "tone", noise, "--seconds", "60", "--noise", "pink"],
+                   check=True)
+    process = None
+    driver = None
+    try:
+        with open(os.path.join(work, "meters.log"), "w") as log:
+            process, address, _, _ = start_pxhost(
+                [pxhost, "patch", widen, noise, os.path.join(work, "wide.wav"), "--panel",
+                 "--seconds", str(RUN_LIMIT_S)], log)
+            driver = browser(profile)
+            driver.get(address)
+            wait = WebDriverWait(driver, WAIT_S)
+            wait.until(lambda d: d.find_elements(By.ID, "meter-1"))
+            peaks = set()
+            started = time.monotonic()
+            while time.monotonic() - started < METER_WATCH_S:
+                peaks.add(driver.find_element(By.ID, "meter-0").get_attribute("data-peak"))
+                time.sleep(0.1)
+            check(len(peaks) > 2, "the meters move while the patch plays (%d readings)"
+                  % len(peaks))
+            points = int(driver.find_element(By.ID, "scope").get_attribute("data-points") or 0)
+            correlation = float(text_of(driver, "correlation"))
+            check(points > 0 and -1 <= correlation <= 1,
+                  "the goniometer draws %d points, correlation %.2f" % (points, correlation))
+            if screenshot:
+                driver.save_screenshot(screenshot)
+            driver.find_element(By.ID, "stop").click()
+            check(process.wait(timeout=WAIT_S) == 0, "the metered run ends with status 0")
+    finally:
+        if driver is not None:
+            driver.quit()
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def check_run_panel(pxhost, work):
     """pxhost run PLUGIN MODULE --panel --open serves the module's page and hands its
     address to xdg-open (a stand-in here); Ctrl-C ends it cleanly."""
@@ -313,6 +356,8 @@ def main():
             check_page(driver, address, screenshot)
             check(process.wait(timeout=WAIT_S) == 0, "pxhost ended with status 0 after Stop")
         check_run_panel(pxhost, work)
+        check_meters(pxhost, work, os.path.join(work, "profile-meters"),
+                     screenshot and screenshot.replace(".png", "-audio.png"))
     except Exception as error:  # reported as a failure, after everything is stopped
         failures.append(repr(error))
         print("FAIL", repr(error))

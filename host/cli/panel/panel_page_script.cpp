@@ -276,6 +276,63 @@ function layout(message) {
     main.append(section);
   });
 }
+// The audio played: a peak and RMS bar per channel (-60 to 0 dB of full scale) and, for a
+// pair, a goniometer (side across, mid up) with the correlation of the two channels.
+const METER_FLOOR_DB = -60;
+const SCOPE_SIZE = 180;
+let meterViews = null;
+function meterWidth(db) { return Math.max(0, Math.min(1, 1 - db / METER_FLOOR_DB)) * 100 + "%"; }
+function audioPanel(message) {
+  const box = document.getElementById("audio");
+  box.hidden = false;
+  const bars = make("div", {className: "meter"});
+  const rows = message.channels.map((_, c) => {
+    const rms = make("span", {className: "rms"}), peak = make("span", {className: "peak"});
+    const figure = make("output", {id: "meter-" + c});
+    bars.append(make("span", {textContent: "out." + c}), make("span", {className: "track"},
+                [rms, peak]), figure);
+    return {rms, peak, figure};
+  });
+  box.append(bars);
+  let scope = null, correlation = null;
+  if (message.points) {
+    scope = make("canvas", {className: "scope", id: "scope", width: SCOPE_SIZE,
+                            height: SCOPE_SIZE});
+    scope.setAttribute("aria-label", "goniometer: side across, mid up");
+    correlation = make("output", {id: "correlation"});
+    box.append(make("div", {}, [scope, make("div", {}, ["correlation ", correlation])]));
+  }
+  return {rows, scope, correlation};
+}
+function showMeters(message) {
+  meterViews = meterViews || audioPanel(message);
+  message.channels.forEach((level, c) => {
+    const row = meterViews.rows[c];
+    if (!row) return;
+    row.rms.style.width = meterWidth(level.rms);
+    row.peak.style.left = meterWidth(level.peak);
+    row.figure.textContent = level.peak.toFixed(1) + " dB";
+    row.figure.dataset.peak = level.peak;
+    row.figure.dataset.rms = level.rms;
+  });
+  if (!meterViews.scope) return;
+  const context = meterViews.scope.getContext("2d");
+  const half = SCOPE_SIZE / 2;
+  context.fillStyle = "rgba(17, 17, 17, 0.35)";  // the last points fade rather than vanish
+  context.fillRect(0, 0, SCOPE_SIZE, SCOPE_SIZE);
+  context.strokeStyle = "#444";
+  context.beginPath();
+  context.moveTo(half, 0); context.lineTo(half, SCOPE_SIZE);
+  context.moveTo(0, half); context.lineTo(SCOPE_SIZE, half);
+  context.stroke();
+  context.fillStyle = "#7fe07f";
+  for (const [side, mid] of message.points) {
+    context.fillRect(half + side * half - 1, half - mid * half - 1, 2, 2);
+  }
+  meterViews.correlation.textContent = message.correlation.toFixed(2);
+  meterViews.scope.dataset.points = message.points.length;
+}
+
 socket.addEventListener("open", () => status("running", "running"));
 socket.addEventListener("message", event => {
   const message = JSON.parse(event.data);
@@ -284,7 +341,8 @@ socket.addEventListener("message", event => {
     for (const [key, value] of Object.entries(message.values)) {
       for (const view of views[key] || []) view(value);
     }
-  } else if (message.type === "error") showError(message.text, pinKeys[message.pin]);
+  } else if (message.type === "meters") showMeters(message);
+  else if (message.type === "error") showError(message.text, pinKeys[message.pin]);
   else if (message.type === "ended") { ended = true; status("the run has ended", "ended"); }
 });
 socket.addEventListener("close", () => {

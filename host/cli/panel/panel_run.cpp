@@ -135,9 +135,13 @@ void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& gr
         }
         script.flush();
         std::string values = panelValuesJson(m_patch, panel, graph);
-        const bool changed = values != shown;
+        // Levels move while anything plays: they are sent at the pacer's rate.
+        const bool changed = values != shown || m_meter != nullptr;
         if (pacer.due(elapsed_ms, changed)) {
             m_server.broadcastValues(values);
+            if (m_meter != nullptr) {
+                m_server.broadcast(panelMetersJson(m_meter->take()));
+            }
         }
         shown = std::move(values);
         std::this_thread::sleep_until(next + kTick);

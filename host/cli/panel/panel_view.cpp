@@ -1,5 +1,7 @@
 #include "panel/panel_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -85,6 +87,16 @@ json value(int32_t datatype, int32_t bits) {
     }
 }
 
+// Levels below this read as silence.
+constexpr double kFloorDb = -120.0;
+constexpr double kDbPerBel = 20.0;
+
+double decibels(float amplitude) {
+    return amplitude > 0
+               ? std::max(kFloorDb, kDbPerBel * std::log10(static_cast<double>(amplitude)))
+               : kFloorDb;
+}
+
 std::string dumped(const json& message) {
     return message.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -155,6 +167,19 @@ std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel) {
                            {"pins", pins}});
     }
     return dumped({{"type", "layout"}, {"modules", modules}});
+}
+
+std::string panelMetersJson(const MeterReading& reading) {
+    json channels = json::array();
+    for (const ChannelLevel& level : reading.channels) {
+        channels.push_back({{"peak", decibels(level.peak)}, {"rms", decibels(level.rms)}});
+    }
+    json message{{"type", "meters"}, {"channels", channels}};
+    if (reading.stereo) {
+        message["points"] = reading.points;
+        message["correlation"] = reading.correlation;
+    }
+    return dumped(message);
 }
 
 std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph) {

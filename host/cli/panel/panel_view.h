@@ -7,6 +7,7 @@
 #include "engine/audio_graph.h"
 #include "engine/panel_graph.h"
 #include "engine/patch_wiring.h"
+#include "panel/audio_meter.h"
 
 namespace pxcli {
 
@@ -20,6 +21,9 @@ const char* pinRoleName(PinRole role);
 // "index","name","type","role","wire","range":[low,high],"positions",
 // "choices":[[label,value]...]}]}]}
 std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel);
+// {"type":"meters","channels":[{"peak","rms"}...],"points":[[side,mid]...],
+// "correlation"} (levels in dB of full scale; points and correlation for a pair only)
+std::string panelMetersJson(const MeterReading& reading);
 // {"type":"values","values":{"MODULE.PIN_POSITION": value...}}
 std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph);
 
