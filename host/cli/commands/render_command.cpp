@@ -67,7 +67,7 @@ const CommandUsage kRenderUsage{
      {"strict", "",
       "make a non-finite output sample, or a clipped integer one, an error (default: a "
       "warning)"}},
-    "pxhost render utilkit zk_4Shaping in.wav out.wav --set X1=0.5"};
+    "pxhost render matrixenc 0 in.wav out.wav --rate 44100"};
 
 int renderCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kRenderUsage.options);

@@ -104,7 +104,7 @@ const CommandUsage kToneUsage{
      {"sweep", "F1:F2", "an exponential sweep from F1 to F2 Hz over the length instead"},
      {"noise", "white|pink", "white or pink noise, from a fixed seed, instead"},
      {"bits", "16|24|32", "integer (16, 24) or float (32) samples (default: the format's own)"}},
-    "pxhost tone in.wav --seconds 2 --channels 1"};
+    "pxhost tone in.wav --seconds 2"};
 
 int toneCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kToneUsage.options);
