@@ -28,6 +28,7 @@ function(px_package_plugins)
             "${docs_dir}" "${package_dir}/docs" "${PX_PRODUCT_NAME} ${PROJECT_VERSION}: the guide"
     DEPENDS ${docs_pages} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/render_docs.cmake"
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/docs_html.lua"
+            "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/docs_html_style.html"
     COMMENT "Rendering the guide to HTML"
     VERBATIM)
   add_custom_target(px_guide ALL DEPENDS "${package_dir}/docs/index.html")

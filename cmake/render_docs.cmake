@@ -8,6 +8,8 @@ get_filename_component(docs "${CMAKE_ARGV4}" REALPATH)
 set(output "${CMAKE_ARGV5}")
 set(title "${CMAKE_ARGV6}")
 set(filter "${CMAKE_CURRENT_LIST_DIR}/docs_html.lua")
+# Tables that wrap; the texts' quotes are byte-exact, so no "smart" curly quotes.
+set(style "${CMAKE_CURRENT_LIST_DIR}/docs_html_style.html")
 set(worked_examples modules/example.md modules/example_gui.md)
 
 file(REMOVE_RECURSE "${output}")
@@ -16,8 +18,9 @@ file(MAKE_DIRECTORY "${output}/modules")
 function(render page depth)
   string(REGEX REPLACE "\\.md$" ".html" html "${page}")
   execute_process(
-    COMMAND "${pandoc}" --standalone --from markdown --to html5 --lua-filter "${filter}"
-            --metadata "depth=${depth}" --output "${output}/${html}" "${docs}/${page}"
+    COMMAND "${pandoc}" --standalone --from markdown-smart --to html5 --lua-filter "${filter}"
+            --include-in-header "${style}" --metadata "depth=${depth}"
+            --output "${output}/${html}" "${docs}/${page}"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "pandoc could not render ${docs}/${page}")

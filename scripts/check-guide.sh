@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The guide as users get it: the newest win32 ZIP holds an HTML page for every page of
 # docs/modules/, the host's and the framework's pages and INSTALL.txt, and every link and
-# picture of its pages resolves inside the ZIP; `cmake --install` of the native build puts
+# picture of its pages resolves inside the ZIP, its tables wrap and its quotes stay the
+# straight ones the texts are made of (docs/ has no curly quote); `cmake --install` of the native build puts
 # the manual page where `man pxhost` finds it.
 # Usage: scripts/check-guide.sh   (after building the win32 package and the native preset)
 set -euo pipefail
@@ -29,6 +30,9 @@ while IFS= read -r -d '' html; do
     case $target in '' | *:*) continue ;; esac
     [ -e "$folder/$target" ] || complain "${html#"$root"/} links to $target, which is missing"
   done < <(grep -oE '(href|src)="[^"]*"' "$html" || true)
+  grep -q 'overflow-wrap: anywhere' "$html" || complain "${html#"$root"/}: its tables do not wrap"
+  ! LC_ALL=C grep -q $'\xe2\x80[\x98\x99\x9c\x9d]' "$html" ||
+    complain "${html#"$root"/}: curly quotes where the texts have straight ones"
 done < <(find "$root/docs" -name '*.html' -print0)
 
 cmake --install build/native --prefix "$work/installed" >/dev/null

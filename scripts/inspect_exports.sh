@@ -21,6 +21,26 @@ fail() {
   file_failed=1
 }
 
+# README.md gives the Windows files' sizes ("each mid/side library is about N KB and
+# `utilkit.pxm` about M KB", KB of 1000 bytes): each file within 5% of what it says.
+readme_sizes=$(tr '\n' ' ' <"$root/README.md" |
+  sed -n 's/.*each mid\/side library is about \([0-9]*\) KB and `utilkit.pxm` about \([0-9]*\) KB.*/\1 \2/p')
+size_percent_allowed=5
+check_size() {
+  local file=$1 said
+  case "$(basename "$file")" in
+    matrixdec.dll | matrixenc.dll) said=${readme_sizes% *} ;;
+    utilkit.pxm) said=${readme_sizes#* } ;;
+    *) return ;;
+  esac
+  [ -n "$said" ] || { fail "$file" "README.md gives no size for it"; return; }
+  local size difference
+  size=$(stat -c %s "$file")
+  difference=$((size - said * 1000))
+  [ $((${difference#-} * 100)) -le $((said * 1000 * size_percent_allowed)) ] ||
+    fail "$file" "is $(((size + 500) / 1000)) KB, README.md says about $said KB"
+}
+
 # The release properties of a Windows plug-in.
 check_release() {
   local file=$1 paths=("$root") folder
@@ -57,6 +77,7 @@ for file in "$@"; do
         [[ "$dll" =~ $system_dlls ]] || fail "$file" "imports non-system DLL $dll"
       done <<<"$imports"
       check_release "$file"
+      check_size "$file"
       ;;
     *.so)
       exports=$(nm -D --defined-only "$file" | awk '{print $NF}' | sort)

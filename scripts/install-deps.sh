@@ -7,6 +7,7 @@ packages=(
   g++-multilib qemu-user           # 32-bit Linux builds and their tests
   g++-mingw-w64-i686               # Windows deliverables (brings objdump)
   libsndfile1-dev pkg-config gnuplot-nox  # pxhost: sound files and plots
+  libsoxr-dev                      # pxhost render --rate: resampling
   libtomlplusplus-dev              # pxhost patch: patch files (header-only)
   nlohmann-json3-dev libxml2-dev     # tests read pxhost validate's JSON and JUnit; pxhost
                                      # merges two runs' JSON

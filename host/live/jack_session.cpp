@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "jack_status.h"
 #include "module_crash.h"
 
 namespace pxlive {
@@ -32,7 +33,7 @@ public:
         jack_status_t status{};
         m_client = jack_client_open(options.client_name.c_str(), JackNoStartServer, &status);
         if (m_client == nullptr) {
-            throw std::runtime_error(kNoServer);
+            throw std::runtime_error(clientRefusal(status, options.client_name));
         }
         m_rate = jack_get_sample_rate(m_client);
         m_period = jack_get_buffer_size(m_client);

@@ -1,6 +1,8 @@
 // pxhost's command line: usage, list, pins, plot and the errors every command shares.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "pxhost_runner.h"
 
 namespace {
@@ -18,6 +20,7 @@ TEST(PxhostCommandLine, EveryCommandFollowsTheExitStatusRule) {
     const std::string utilkit = pluginPath("utilkit");
     const std::string matrixdec = pluginPath("matrixdec");
     pxtest::writeWav(folder / "stereo.wav", {48000, {{0.0f, 0.5f}, {0.0f, -0.5f}}});
+    std::ofstream(folder / "big.script") << "set MS 2147483648\n";
     const struct {
         std::vector<std::string> args;
         int status;
@@ -65,6 +68,29 @@ TEST(PxhostCommandLine, EveryCommandFollowsTheExitStatusRule) {
         {{"tone", "t.mp3"}, 2, "\".mp3\" is not a known format"},
         {{"tone", "t.ogg", "--bits", "16"}, 2, "has no bit depth to choose"},
         {{"tone", "no/such/folder/t.wav"}, 1, "cannot write no/such/folder/t.wav"},
+        {{"tone", "t.wav", "--noise", "blue"}, 2, "--noise wants white or pink, not \"blue\""},
+        {{"tone", "t.wav", "--sweep", "20:x"}, 2, "--sweep wants F1:F2"},
+        {{"tone", "t.wav", "--sweep", "20:30000"}, 2, "up to 24000 Hz"},
+        {{"tone", "t.wav", "--sweep", "20:200", "--frequency", "5"}, 2, "exclude each other"},
+        {{"tone", "t.wav", "--level", "3"}, 2, "--level wants a number from -200 to 0"},
+        // A value a pin does not take fails (1) in every command; a --set without its = is
+        // a command-line error (2).
+        {{"render", utilkit, "zk_4Shaping", "stereo.wav", "o.wav", "--set", "X1=low"},
+         1,
+         "\"low\" is not a value for pin 2 \"X1\""},
+        {{"play", utilkit, "zk_4Shaping", "--set", "X1=low"},
+         1,
+         "\"low\" is not a value for pin 2 \"X1\""},
+        {{"play", utilkit, "zk_4Shaping", "--set", "X1"}, 2, "\"X1\" is not PIN=VALUE"},
+        {{"play", matrixdec, "0", "--name", std::string(300, 'n')},
+         1,
+         "the JACK client name is 300 characters long; JACK takes at most"},
+        {{"run", utilkit, "zk_Tick", "--script", "big.script"},
+         1,
+         "\"2147483648\" is out of range for pin 2 \"MS\" (int): it takes a whole number from"},
+        {{"render", utilkit, "zk_4Shaping", "stereo.wav", "o.wav", "--set", "X1=1e39"},
+         1,
+         "\"1e39\" is not a value for pin 2 \"X1\" (float): it takes a finite number"},
         {{"inspect"}, 2, "missing argument FILE"},
         {{"inspect", "a.wav", "b.wav"}, 2, "extra argument \"b.wav\""},
         {{"inspect", "missing.wav"}, 1, "cannot read sound file missing.wav"},

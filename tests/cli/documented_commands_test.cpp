@@ -176,4 +176,31 @@ TEST(DocumentedCommands, RunAsWrittenAndPrintWhatThePagesShow) {
     EXPECT_GT(examples, 0u) << "no documented commands found";
 }
 
+// The example each command's help ends with, run as written from the repository root in
+// the order a user meeting them would (tone's file feeds render's, render's inspect's),
+// the run's script being the one file the user writes. play is left out: it needs a JACK
+// server and a sound card.
+TEST(DocumentedCommands, HelpExamplesRunAsWritten) {
+    const std::vector<std::string> commands{"tone", "render", "inspect", "list",    "pins",
+                                            "plot", "patch",  "run",     "validate"};
+    ScratchFolder root;
+    fs::create_directories(root.path() / "build/native");
+    fs::create_directory_symlink(fs::path(PXHOST_PATH).parent_path(),
+                                 root.path() / "build/native/bin");
+    fs::create_directory_symlink(PX_PLUGIN_DIR, root.path() / "build/native/plugins");
+    fs::create_directory_symlink(fs::path(PX_DOCS_DIR).parent_path() / "examples",
+                                 root.path() / "examples");
+    root.write("tick.txt", "init\nset MS 100\nset 3 ON\nidle 300\n");
+    for (const std::string& command : commands) {
+        const auto help = pxtest::runPxhost({"help", command}, root);
+        const size_t label = help.out.find("example:\n  ");
+        ASSERT_NE(label, std::string::npos) << command << " has no example";
+        const size_t start = label + std::string("example:\n  ").size();
+        const std::string example = help.out.substr(start, help.out.find('\n', start) - start);
+        const auto ran =
+            pxtest::runShell("PATH=\"$(dirname \"$PXHOST\"):$PATH\"; " + example, root);
+        EXPECT_EQ(ran.status, 0) << example << "\n" << ran.err;
+    }
+}
+
 }  // namespace

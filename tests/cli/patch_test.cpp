@@ -212,6 +212,19 @@ TEST(PxhostPatch, RefusesFaultyPatchesBeforeAnythingRuns) {
         {"unknown module key",
          "[modules.enc]\nplugin = \"matrixenc\"\nmodul = 0\n",
          {"patch.toml:3:", "unknown key \"modul\""}},
+        // Errors about a key cite the key's line, not the table's header.
+        {"a plug-in named by a number",
+         "[modules.enc]\nplugin = 5\nmodule = 0\n",
+         {"patch.toml:2:10: modules.enc.plugin must be a text, not an integer (5)"}},
+        {"a module named by a float",
+         "[modules.enc]\nplugin = \"matrixenc\"\nmodule = 1.5\n",
+         {"modules.enc.module must be a text or a whole number, not a float (1.5)"}},
+        {"a module the plug-in lacks",
+         "[modules.enc]\nplugin = \"" + pluginPath("matrixenc") + "\"\n\nmodule = \"nope\"\n",
+         {"patch.toml:4:", "has no module \"nope\""}},
+        {"a set value the pin does not take",
+         shaping + "[modules.side.set]\nX1 = 1\nX2 = \"high\"\n",
+         {"patch.toml:6:", "\"high\" is not a value for pin 3 \"X2\""}},
     };
     for (const Case& c : cases) {
         folder.write("patch.toml", c.patch);

@@ -146,16 +146,6 @@ TEST(PxhostRender, ShapingWithDefaultPointsIsSilentOutsideTheCurve) {
     }
 }
 
-TEST(PxhostRender, RateOptionSetsTheModulesRateAndTheFilesRate) {
-    ScratchFolder folder;
-    pxtest::writeWav(folder / "in.wav", stereoSignal());
-    const auto ran = runPxhost(
-        {"render", pluginPath("matrixdec"), "0", "in.wav", "out.wav", "--rate", "96000"}, folder);
-    ASSERT_EQ(ran.status, 0) << ran.err;
-    EXPECT_NE(ran.out.find("at 96000 Hz"), std::string::npos);
-    EXPECT_EQ(readWav(folder / "out.wav").rate, 96000);
-}
-
 TEST(PxhostRender, ErrorsLeaveNoOutputFile) {
     ScratchFolder folder;
     pxtest::writeWav(folder / "stereo.wav", stereoSignal());

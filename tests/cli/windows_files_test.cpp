@@ -3,6 +3,7 @@
 // kinds, each kind to its own pxhost), and finds them by bare name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -64,6 +65,39 @@ TEST(PxhostWindowsFiles, TheCommandGoesToThe32BitPxhostOfTheBuild) {
         EXPECT_EQ(ran.status, c.status) << c.name << ": " << ran.err;
         EXPECT_EQ(ran.out, c.out) << c.name;
         EXPECT_EQ(ran.err, c.err) << c.name;
+    }
+}
+
+// What the 32-bit pxhost is built without is refused here in one line, not handed over
+// to be called an unknown command or option.
+TEST(PxhostWindowsFiles, LivePlayAndThePanelAreRefusedBeforeTheHandOver) {
+    const struct {
+        const char* command;
+        const char* why;
+    } cases[] = {
+        {"play win.dll 0", "plays nothing live (it is built without JACK)"},
+        {"-q play win.dll 0 --seconds 1", "plays nothing live"},
+        {"run win.dll 0 --panel", "has no --panel"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        fs::create_directories(folder.path() / "build/native/bin");
+        fs::copy_file(PXHOST_PATH, folder / "build/native/bin/pxhost");
+        fs::create_directories(folder.path() / "build/linux32/bin");
+        folder.write("build/linux32/bin/pxhost", "#!/bin/sh\necho \"32-bit: $*\"\n");
+        fs::permissions(folder / "build/linux32/bin/pxhost", fs::perms::owner_all);
+        folder.write("win.dll", std::string("MZ") + std::string(62, '\0'));
+        const auto ran =
+            runShell(std::string("PATH=/nonexistent build/native/bin/pxhost ") + c.command, folder);
+        EXPECT_EQ(ran.status, 1) << c.command << ": " << ran.err;
+        EXPECT_EQ(ran.out, "") << c.command;
+        EXPECT_NE(ran.err.find("win.dll is a Windows file, which only the 32-bit pxhost loads, "
+                               "and it " +
+                               std::string(c.why)),
+                  std::string::npos)
+            << c.command << ": " << ran.err;
+        EXPECT_EQ(ran.err.find("unknown command"), std::string::npos) << c.command;
+        EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
     }
 }
 

@@ -3,9 +3,14 @@
 
 Usage: panel_browser_test.py PXHOST PATCH SCRIPT [SCREENSHOT]
 
-Checks that the page shows every module and its panel pins, that a selector position
-chosen on the page changes the label's text, that the blinker's lamp blinks once switched
-on, that bad messages are answered with an error while the run goes on, and that requests
+Run on the documented command (the screenshot in docs/ is the one it takes). Checks that
+the page shows every module and its panel pins with widgets by what each pin is for (the
+selector as its positions, the label's text large and whole, nothing editable that the
+module writes or a wire feeds), that a position chosen on the page changes the label's
+text, that an empty or non-numeric number is refused in place and not sent, that the
+blinker's lamp blinks once switched on, that the cards fit 1200 x 800 and a phone's width,
+that bad messages are answered with an error while the run goes on, that a patch played
+over a file shows moving meters and a goniometer, and that requests
 without the token, with a foreign Host or from a foreign Origin are refused. pxhost and the
 browser are always stopped; every wait is bounded.
 """
@@ -22,11 +27,13 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import Select, WebDriverWait
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 START_TIMEOUT_S = 20
 WAIT_S = 10
 BLINK_WAIT_S = 1.0
+METER_WATCH_S = 1.5
 # pxhost ends on its own after this, whatever happens to the test.
 RUN_LIMIT_S = 120
 WINDOW = (1200, 800)
@@ -157,30 +164,71 @@ def check_page(driver, address, screenshot):
                 check(pin in shown, "%s's panel names pin %s" % (module, pin))
     wait.until(lambda d: text_of(d, "status") == "running")
 
-    # The label (module 1) shows its text on pin 3; the selector's position is bools pin 0.
-    label = "1.3"
-    wait.until(lambda d: "nothing chosen" in pin_text(d, label))
-    for position, name in (("0.3", "three"), ("0.7", "seven")):
-        field = driver.find_element(By.ID, "input-0.0")
-        field.clear()
-        field.send_keys(position + "\n")
+    # The documented script leaves the blinker on, and it feeds the label too: off first.
+    lamp = driver.find_element(By.ID, "lamp-2.0")
+    driver.find_element(By.ID, "choice-2.3-0").click()
+    wait.until(lambda d: "on" not in lamp.get_attribute("class").split())
+
+    # The label (module 1) leads with its text, large and whole; the selector (bools pin 0)
+    # is shown as its eleven positions.
+    lead = "lead-1"
+    positions = driver.find_elements(By.CSS_SELECTOR, "[id^='position-0.0-']")
+    check(len(positions) == 11, "the selector shows its 11 positions (%d)" % len(positions))
+    for position in ("3", "7"):
+        driver.find_element(By.ID, "position-0.0-" + position).click()
         try:
-            wait.until(lambda d: name in pin_text(d, label))
+            wait.until(lambda d: text_of(d, lead) == "step " + position)
         except Exception:
             pass
-        check(name in pin_text(driver, label),
-              "selector at %s: the label reads %s" % (position, pin_text(driver, label)))
+        check(text_of(driver, lead) == "step " + position,
+              "selector at %s: the label reads %r" % (position, text_of(driver, lead)))
+    check(driver.find_element(By.ID, "position-0.0-7").get_attribute("aria-checked") == "true",
+          "the chosen position is marked")
+    sizes = driver.execute_script("""
+        const lead = document.getElementById(arguments[0]);
+        return [parseFloat(getComputedStyle(lead).fontSize),
+                parseFloat(getComputedStyle(document.body).fontSize),
+                lead.scrollWidth - lead.clientWidth];""", lead)
+    check(sizes[0] >= 1.5 * sizes[1] and sizes[2] <= 0,
+          "the label's text is large and whole (%.0f px over %.0f px, %d px cut)" % tuple(sizes))
 
-    # The blinker (module 2): MODE (pin 3) switched on from the page, its lamp (pin 0) blinks.
-    lamp = driver.find_element(By.ID, "lamp-2.0")
+    # What the module writes or a wire feeds is shown, never editable.
+    editable = driver.execute_script("""
+        return [...document.querySelectorAll(".pin")].filter(row =>
+            row.querySelector(".tag.shows") &&
+            row.querySelector("input, select, textarea, button")).map(row => row.id);""")
+    check(editable == [], "no pin the module writes or a wire feeds is editable: %s" % editable)
+    check("from bools.Bool" in driver.find_element(By.ID, "module-label").text,
+          "a wired pin names its wire")
+
+    # An empty or non-numeric entry is refused in place and nothing is sent.
+    field = driver.find_element(By.ID, "input-2.2")
+    for typed, why in (("", "empty"), ("--", "not a whole number")):
+        field.send_keys(Keys.CONTROL + "a" + Keys.NULL, Keys.DELETE, typed, Keys.TAB)
+        check(why in text_of(driver, "error-2.2") and
+              field.get_attribute("aria-invalid") == "true",
+              "MS %r is refused beside the pin: %s" % (typed, text_of(driver, "error-2.2")))
+    time.sleep(0.2)
+    check(not driver.find_element(By.ID, "error").is_displayed(),
+          "nothing was sent for the refused entries")
+    field.send_keys(Keys.CONTROL + "a" + Keys.NULL, Keys.DELETE, "200", Keys.TAB)
+    wait.until(lambda d: field.get_attribute("aria-invalid") == "false")
+
+    # The blinker (module 2): MODE (pin 3) switched from the page, its lamp (pin 0) follows.
     before = lamp.get_attribute("class")
-    Select(driver.find_element(By.ID, "input-2.3")).select_by_visible_text("ON")
+    driver.find_element(By.ID, "choice-2.3-1").click()
     started = time.monotonic()
     changed = False
     while time.monotonic() - started < BLINK_WAIT_S and not changed:
         changed = lamp.get_attribute("class") != before
         time.sleep(0.02)
     check(changed, "the blinker's lamp changed within %.0f s of switching it on" % BLINK_WAIT_S)
+
+    # At 1200 x 800 every card fits the window's height.
+    tallest, height = driver.execute_script(
+        "return [Math.max(...[...document.querySelectorAll('section.card')]"
+        ".map(card => card.getBoundingClientRect().bottom)), innerHeight]")
+    check(tallest <= height, "the cards fit the window (bottom at %d of %d px)" % (tallest, height))
 
     if screenshot:
         driver.save_screenshot(screenshot)
@@ -196,6 +244,9 @@ def check_page(driver, address, screenshot):
     for message in ["not json", '{"type":"dance"}', '{"type":"set","module":"tick"}',
                     '{"type":"set","module":"tick","pin":"MS","value":"fast"}',
                     '{"type":"set","module":"nobody","pin":"MS","value":1}',
+                    '{"type":"set","module":"tick","pin":"MS","value":""}',
+                    '{"type":"set","module":"label","pin":"3","value":"mine"}',
+                    '{"type":"set","module":"label","pin":"5","value":true}',
                     '{"type":"set","module":"tick","pin":"MS","value":"%s"}' % ("9" * 5000)]:
         reply = driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
@@ -213,6 +264,47 @@ def check_page(driver, address, screenshot):
     driver.find_element(By.ID, "stop").click()
     wait.until(lambda d: text_of(d, "status") == "the run has ended")
     check(True, "the page's Stop ends the run and the page says so")
+
+
+def check_meters(pxhost, work, profile, screenshot):
+    """patch widen.toml IN OUT --panel: the page meters what plays, its levels moving, and
+    shows the pair on a goniometer with its correlation."""
+    widen = os.path.join(os.path.dirname(os.path.abspath(sys.argv[2])), "widen.toml")
+    noise = os.path.join(work, "noise.wav")
+    subprocess.run([pxhost, "-q", "tone", noise, "--seconds", "60", "--noise", "pink"],
+                   check=True)
+    process = None
+    driver = None
+    try:
+        with open(os.path.join(work, "meters.log"), "w") as log:
+            process, address, _, _ = start_pxhost(
+                [pxhost, "patch", widen, noise, os.path.join(work, "wide.wav"), "--panel",
+                 "--seconds", str(RUN_LIMIT_S)], log)
+            driver = browser(profile)
+            driver.get(address)
+            wait = WebDriverWait(driver, WAIT_S)
+            wait.until(lambda d: d.find_elements(By.ID, "meter-1"))
+            peaks = set()
+            started = time.monotonic()
+            while time.monotonic() - started < METER_WATCH_S:
+                peaks.add(driver.find_element(By.ID, "meter-0").get_attribute("data-peak"))
+                time.sleep(0.1)
+            check(len(peaks) > 2, "the meters move while the patch plays (%d readings)"
+                  % len(peaks))
+            points = int(driver.find_element(By.ID, "scope").get_attribute("data-points") or 0)
+            correlation = float(text_of(driver, "correlation"))
+            check(points > 0 and -1 <= correlation <= 1,
+                  "the goniometer draws %d points, correlation %.2f" % (points, correlation))
+            if screenshot:
+                driver.save_screenshot(screenshot)
+            driver.find_element(By.ID, "stop").click()
+            check(process.wait(timeout=WAIT_S) == 0, "the metered run ends with status 0")
+    finally:
+        if driver is not None:
+            driver.quit()
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
 
 
 def check_run_panel(pxhost, work):
@@ -264,6 +356,8 @@ def main():
             check_page(driver, address, screenshot)
             check(process.wait(timeout=WAIT_S) == 0, "pxhost ended with status 0 after Stop")
         check_run_panel(pxhost, work)
+        check_meters(pxhost, work, os.path.join(work, "profile-meters"),
+                     screenshot and screenshot.replace(".png", "-audio.png"))
     except Exception as error:  # reported as a failure, after everything is stopped
         failures.append(repr(error))
         print("FAIL", repr(error))

@@ -59,11 +59,22 @@ TEST(PanelMessage, AnythingElseIsAnError) {
     }
 }
 
+// A number beyond a double is named as the parser read it, not as "not an object".
+TEST(PanelMessage, AnOverflowingNumberIsQuotedAsTyped) {
+    const PanelMessage message =
+        parsePanelMessage(R"({"type":"set","module":"t","pin":"1","value":1e400})");
+    const auto* error = std::get_if<PanelError>(&message);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->text.find("1e400"), std::string::npos) << error->text;
+}
+
 TEST(PanelMessage, ErrorsAreValidJsonWhateverTheyQuote) {
     const nlohmann::json error =
         nlohmann::json::parse(panelErrorJson("bad \"\xff\" \n text"), nullptr, false);
     ASSERT_FALSE(error.is_discarded());
     EXPECT_EQ(error["type"], "error");
+    EXPECT_FALSE(error.contains("pin"));
+    EXPECT_EQ(nlohmann::json::parse(panelErrorJson("x", "label.22"))["pin"], "label.22");
 }
 
 }  // namespace

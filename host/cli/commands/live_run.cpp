@@ -39,7 +39,13 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
         try {
             commands.push(processor.parseSetting(setting, module));
         } catch (const std::invalid_argument& error) {
-            throw UsageError(std::string("--set: ") + error.what());
+            // As everywhere: a value the pin does not take fails (1); a setting that is
+            // not MODULE.PIN=VALUE at all is a command-line error (2).
+            const std::string message = std::string("--set: ") + error.what();
+            if (setting.find('=') == std::string::npos) {
+                throw UsageError(message);
+            }
+            throw CliError(message);
         }
     }
     TypedCommands typed(

@@ -20,6 +20,7 @@
 #include "io/output_rules.h"
 #include "text/text_format.h"
 #ifdef PXHOST_PANEL
+#include "panel/audio_meter.h"
 #include "panel/panel_run.h"
 #endif
 #ifdef PXHOST_LIVE
@@ -187,6 +188,13 @@ int patchCommand(const std::vector<std::string>& words) {
     if (panel) {
         panel_run.emplace(patch, panelPort(args), args.flag("open"), panel_limit_ms, text);
         panel_run->attach(play);
+    }
+    // The page meters what the patch writes, block by block.
+    std::optional<AudioMeter> meter;
+    if (panel_run && format) {
+        meter.emplace(patch.output_channels);
+        panel_run->meter(*meter);
+        play.tap = &*meter;
     }
 #endif
     std::optional<SoundWriter> writer;

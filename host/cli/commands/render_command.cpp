@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "arguments.h"
 #include "cli_error.h"
@@ -11,6 +12,7 @@
 #include "engine/play_defaults.h"
 #include "engine/run_output.h"
 #include "io/output_rules.h"
+#include "io/resampled_source.h"
 #include "io/sound_file.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
@@ -116,7 +118,9 @@ const CommandUsage kRenderUsage{
       "set a value pin (by name or index) before the run; repeatable (default: the pins' "
       "defaults)"},
      {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
-     {"rate", "R", "the sample rate the module is told, and OUT's (default: IN's)"},
+     {"rate", "R",
+      "the sample rate the module is told, and OUT's; IN is resampled to it (libsoxr, high "
+      "quality) (default: IN's)"},
      {"bits", "16|24|32",
       "integer (16, 24) or float (32) samples in OUT (default: float, 24 in FLAC)"},
      {"dither", "",
@@ -129,7 +133,7 @@ const CommandUsage kRenderUsage{
      {"json", "",
       "print the report as one JSON document (docs/pxhost.md has its shape); OUT is then a "
       "file"}},
-    "pxhost render utilkit zk_4Shaping in.wav out.wav --set X1=0.5"};
+    "pxhost render matrixenc 0 in.wav out.wav --rate 44100"};
 
 int renderCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kRenderUsage.options);
@@ -184,12 +188,18 @@ int renderCommand(const std::vector<std::string>& words) {
     if (dither) {
         writer.dither(kDitherSeed);
     }
+    const float rate = play.setup.sample_rate;
+    std::optional<ResampledSource> resampled;
+    if (rate != static_cast<float>(reader.rate())) {
+        resampled.emplace(reader, reader.rate(), rate);
+    }
+    FrameSource& source = resampled ? static_cast<FrameSource&>(*resampled) : reader;
+    const double frames_expected = static_cast<double>(reader.frames()) * rate / reader.rate();
     Progress progress("pxhost render",
-                      reader.lengthKnown() ? static_cast<uint64_t>(reader.frames()) : 0,
+                      reader.lengthKnown() ? static_cast<uint64_t>(frames_expected) : 0,
                       verbosity() == Verbosity::kQuiet);
     play.progress = [&progress](uint64_t frames) { progress.update(frames); };
-    const float rate = play.setup.sample_rate;
-    PatchPlayer player(patch, std::move(play), &reader, &writer);
+    PatchPlayer player(patch, std::move(play), &source, &writer);
     player.play(std::cout);
     progress.finish();
     const RenderReport& report = player.graph().report(0);
@@ -208,10 +218,13 @@ int renderCommand(const std::vector<std::string>& words) {
     // With the sound on standard output, the report goes to standard error.
     std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
     text << "rendered " << in_path << " through " << module.name << " into " << out_path << ": "
-         << reader.framesRead() << " frames at " << shortNumber(rate) << " Hz in blocks of "
+         << source.framesRead() << " frames at " << shortNumber(rate) << " Hz in blocks of "
          << block_size << "\n  inputs "
          << (in_pins.empty() ? std::string("none") : joined(names(in_pins), ", ")) << " -> outputs "
          << joined(names(out_pins), ", ") << '\n';
+    if (resampled) {
+        text << "  resampled from " << reader.rate() << " Hz (libsoxr, high quality)\n";
+    }
     printReport(text, report, out_pins);
     if (verbosity() == Verbosity::kVerbose) {
         text << "  read as " << reader.encoding() << ", written as " << format.name << '\n';

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "cli_error.h"
 
@@ -53,6 +54,34 @@ std::optional<std::string> scalarText(const toml::node& node) {
     return std::nullopt;
 }
 
+// "an integer (5)", as a type error names what it found.
+std::string typeName(const toml::node& node) {
+    std::ostringstream value;
+    switch (node.type()) {
+    case toml::node_type::integer:
+        value << "an integer (" << *scalarText(node) << ")";
+        break;
+    case toml::node_type::floating_point:
+        value << "a float (" << *scalarText(node) << ")";
+        break;
+    case toml::node_type::boolean:
+        value << "a bool (" << (node.as_boolean()->get() ? "true" : "false") << ")";
+        break;
+    case toml::node_type::string:
+        value << "a text";
+        break;
+    case toml::node_type::table:
+        value << "a table";
+        break;
+    case toml::node_type::array:
+        value << "an array";
+        break;
+    default:
+        value << "a date or time";
+    }
+    return value.str();
+}
+
 class Reader {
 public:
     explicit Reader(std::string path) : m_path(std::move(path)) {}
@@ -87,12 +116,14 @@ private:
         return *table;
     }
 
-    std::string textOf(const toml::node& node, const std::string& what) const {
-        const auto text = scalarText(node);
-        if (!text || node.is_boolean()) {
-            throw EntryError(m_path, node.source(), what + " must be a text or a number");
+    // A plug-in is named by a text; a module by a text or its index.
+    std::string nameOf(const toml::node& node, const std::string& what, bool index_too) const {
+        if (node.is_string() || (index_too && node.is_integer())) {
+            return *scalarText(node);
         }
-        return *text;
+        throw EntryError(m_path, node.source(),
+                         what + " must be " + (index_too ? "a text or a whole number" : "a text") +
+                             ", not " + typeName(node));
     }
 
     void readModules(const toml::node& node, PatchFile& patch) const {
@@ -119,10 +150,13 @@ private:
         const std::string where = "modules." + module.name;
         for (auto&& [key, node] : table) {
             const std::string name(key.str());
+            const int line = static_cast<int>(node.source().begin.line);
             if (name == "plugin") {
-                module.plugin = textOf(node, where + ".plugin");
+                module.plugin = nameOf(node, where + ".plugin", false);
+                module.plugin_line = line;
             } else if (name == "module") {
-                module.module = textOf(node, where + ".module");
+                module.module = nameOf(node, where + ".module", true);
+                module.module_line = line;
             } else if (name == "set") {
                 for (auto&& [pin, value] : tableOf(node, where + ".set")) {
                     const auto text = scalarText(value);
@@ -131,7 +165,8 @@ private:
                                          where + ".set." + std::string(pin.str()) +
                                              " must be a number, a bool or a text");
                     }
-                    module.set.emplace_back(std::string(pin.str()), *text);
+                    module.set.push_back({std::string(pin.str()), *text,
+                                          static_cast<int>(value.source().begin.line)});
                 }
             } else {
                 throw EntryError(m_path, key.source(),

@@ -15,12 +15,21 @@ namespace pxcli {
 inline constexpr const char* kInputChannels = "in";
 inline constexpr const char* kOutputChannels = "out";
 
+struct PatchSetEntry {
+    std::string pin;
+    std::string value;  // as text
+    int line = 0;
+};
+
 struct PatchModuleEntry {
     std::string name;
     std::string plugin;
     std::string module;
-    std::vector<std::pair<std::string, std::string>> set;  // pin, value as text
-    int line = 0;
+    std::vector<PatchSetEntry> set;
+    int line = 0;  // the table's header
+    // The keys' own lines, which errors about them cite.
+    int plugin_line = 0;
+    int module_line = 0;
 };
 
 struct PatchPinName {

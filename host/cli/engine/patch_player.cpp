@@ -18,7 +18,9 @@ PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, FrameSource* reader
       m_play(std::move(play)),
       m_graph(patch, withNotes(m_play.setup, m_play.script.has_value()), m_exchange),
       m_panel(patch, m_exchange),
-      m_stream(m_graph, reader, writer, m_play.length, m_play.progress) {}
+      m_stream(m_graph, reader, writer, m_play.length, m_play.progress) {
+    m_stream.tap(m_play.tap);
+}
 
 void PatchPlayer::play(std::ostream& timeline) {
     const auto driver = AudioDriver::make(m_stream, m_graph, m_play.threads);

@@ -36,6 +36,8 @@ struct PatchPlay {
     std::vector<TimelineEntry>* timeline_kept = nullptr;
     // Hears the frames of the input file read so far (a progress line).
     std::function<void(uint64_t)> progress;
+    // Hears the output frames of each block as they are made (PatchStream::tap).
+    FrameSink* tap = nullptr;
     // Runs after the script, before the audio side finishes: a run played live (a panel).
     std::function<void(PatchScript&, PanelGraph&, const AudioGraph&)> live;
 };

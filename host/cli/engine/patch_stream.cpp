@@ -104,6 +104,9 @@ void PatchStream::writeOut(size_t offset, int32_t count) {
         copyChannelIn(m_graph.outputChannel(static_cast<int32_t>(c)) + offset,
                       m_out.data() + m_out_frames * m_out_channels, m_out_channels, c, frames);
     }
+    if (m_tap != nullptr) {
+        m_tap->write(m_out.data() + m_out_frames * m_out_channels, frames);
+    }
     m_out_frames += frames;
     if (m_out_frames + static_cast<size_t>(m_graph.blockSize()) > m_stretch) {
         flushOut();

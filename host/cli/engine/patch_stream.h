@@ -28,6 +28,10 @@ public:
     PatchStream(AudioGraph& graph, FrameSource* reader, FrameSink* writer,
                 std::optional<uint64_t> length, std::function<void(uint64_t)> progress = {});
 
+    // `tap` hears the output frames of each block as they are made, before they reach the
+    // writer (the panel's meters); on the main thread, before the playing starts.
+    void tap(FrameSink* tap) { m_tap = tap; }
+
     // Plays up to `sample`: at the input file's end the inputs it fed are stopped (and,
     // with `to_file_end`, the playing ends there).
     void advanceTo(uint64_t sample, bool to_file_end = false);
@@ -48,6 +52,7 @@ private:
     AudioGraph& m_graph;
     FrameSource* m_reader;
     FrameSink* m_writer;
+    FrameSink* m_tap = nullptr;
     std::optional<uint64_t> m_length;
     std::function<void(uint64_t)> m_progress;
     size_t m_stretch;

@@ -41,17 +41,17 @@ public:
             module.name = entry.name;
             if (!loaded.count(entry.plugin)) {
                 patch.libraries.push_back(
-                    wrap(entry.line, [&] { return loadPlugin(entry.plugin); }));
+                    wrap(entry.plugin_line, [&] { return loadPlugin(entry.plugin); }));
                 loaded[entry.plugin] = patch.libraries.back().get();
             }
             module.plugin = loaded[entry.plugin];
             module.info =
-                wrap(entry.line, [&] { return findModule(*module.plugin, entry.module); });
+                wrap(entry.module_line, [&] { return findModule(*module.plugin, entry.module); });
             module.pins =
                 wrap(entry.line, [&] { return describePins(*module.plugin, module.info.index); });
-            for (const auto& setting : entry.set) {
-                module.settings.push_back(wrap(entry.line, [&] {
-                    const std::string option = setting.first + "=" + setting.second;
+            for (const PatchSetEntry& setting : entry.set) {
+                module.settings.push_back(wrap(setting.line, [&] {
+                    const std::string option = setting.pin + "=" + setting.value;
                     return parseAudioValueSettings(module.pins, {option}).front();
                 }));
             }

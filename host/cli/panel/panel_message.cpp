@@ -42,6 +42,13 @@ std::optional<std::string> valueText(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+// The parser's words without its "[json.exception.parse_error.101] " prefix.
+std::string parseProblem(const nlohmann::json::exception& error) {
+    const std::string what = error.what();
+    const size_t end = what.find("] ");
+    return end == std::string::npos ? what : what.substr(end + 2);
+}
+
 }  // namespace
 
 PanelMessage parsePanelMessage(const std::string& text) {
@@ -49,8 +56,13 @@ PanelMessage parsePanelMessage(const std::string& text) {
         return PanelError{"message of " + std::to_string(text.size()) + " bytes; the limit is " +
                           std::to_string(kMaxPanelMessage)};
     }
-    const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) {
+    nlohmann::json message;
+    try {
+        message = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        return PanelError{"the message is not JSON: " + parseProblem(error)};
+    }
+    if (!message.is_object()) {
         return PanelError{"the message is not a JSON object"};
     }
     const auto type = message.find("type");
@@ -78,9 +90,12 @@ PanelMessage parsePanelMessage(const std::string& text) {
     return PanelSet{*module_word + "." + *pin_word, *value_text};
 }
 
-std::string panelErrorJson(const std::string& text) {
-    return nlohmann::json{{"type", "error"}, {"text", text}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string panelErrorJson(const std::string& text, const std::string& pin) {
+    nlohmann::json message{{"type", "error"}, {"text", text}};
+    if (!pin.empty()) {
+        message["pin"] = pin;
+    }
+    return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace pxcli

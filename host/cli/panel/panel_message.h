@@ -25,7 +25,8 @@ using PanelMessage = std::variant<PanelSet, PanelStop, PanelError>;
 // {"type":"set","module":"label","pin":"5","value":true} or {"type":"stop"}.
 PanelMessage parsePanelMessage(const std::string& text);
 
-// The JSON the page is sent for an error.
-std::string panelErrorJson(const std::string& text);
+// The JSON the page is sent for an error; `pin` (MODULE.PIN as the page named it) places
+// it beside that pin too.
+std::string panelErrorJson(const std::string& text, const std::string& pin = {});
 
 }  // namespace pxcli

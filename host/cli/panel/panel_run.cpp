@@ -48,6 +48,16 @@ std::string withoutLine(const std::string& text) {
     return text.rfind(kScriptLinePrefix, 0) == 0 ? text.substr(kScriptLinePrefix.size()) : text;
 }
 
+// The page offers no control for these; a message that sets one anyway is refused.
+void refuseUnsettable(const Patch& patch, const ScriptStep& step) {
+    const PinRole role = pinRole(patch, step.module, step.pin_position);
+    if (role == PinRole::kSet) {
+        return;
+    }
+    throw CliError(step.pin + (role == PinRole::kShows ? " is shown, not set: the module writes it"
+                                                       : " is shown, not set: a wire sets it"));
+}
+
 }  // namespace
 
 PanelRun::PanelRun(const Patch& patch, uint16_t port, bool open, std::optional<int64_t> limit_ms,
@@ -79,9 +89,10 @@ bool PanelRun::takeMessages(PatchScript& script) {
             steps[0].value = set.value;
             try {
                 resolvePatchScript(steps, m_patch, true);
+                refuseUnsettable(m_patch, steps[0]);
                 script.execute(steps[0]);
             } catch (const CliError& error) {
-                m_server.send(inbound.client, panelErrorJson(withoutLine(error.what())));
+                m_server.send(inbound.client, panelErrorJson(withoutLine(error.what()), set.pin));
             }
         }
     }
@@ -124,9 +135,13 @@ void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& gr
         }
         script.flush();
         std::string values = panelValuesJson(m_patch, panel, graph);
-        const bool changed = values != shown;
+        // Levels move while anything plays: they are sent at the pacer's rate.
+        const bool changed = values != shown || m_meter != nullptr;
         if (pacer.due(elapsed_ms, changed)) {
             m_server.broadcastValues(values);
+            if (m_meter != nullptr) {
+                m_server.broadcast(panelMetersJson(m_meter->take()));
+            }
         }
         shown = std::move(values);
         std::this_thread::sleep_until(next + kTick);

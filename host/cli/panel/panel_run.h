@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "engine/patch_player.h"
+#include "panel/audio_meter.h"
 #include "panel/panel_server.h"
 
 namespace pxcli {
@@ -23,6 +24,9 @@ public:
 
     // Makes `play` end in the live run.
     void attach(PatchPlay& play);
+    // Shows the levels `meter` takes of the audio played, along with the values; on the
+    // main thread, before the run.
+    void meter(AudioMeter& meter) { m_meter = &meter; }
 
 private:
     void live(PatchScript& script, PanelGraph& panel, const AudioGraph& graph);
@@ -34,6 +38,7 @@ private:
     bool m_open;
     std::optional<int64_t> m_limit_ms;
     std::ostream& m_out;
+    AudioMeter* m_meter = nullptr;
 };
 
 }  // namespace pxcli

@@ -209,7 +209,7 @@ private:
             respond(http::status::not_found, "text/plain", "not found\n", request.keep_alive());
             return;
         }
-        respond(http::status::ok, "text/html; charset=utf-8", kPanelPage, request.keep_alive(),
+        respond(http::status::ok, "text/html; charset=utf-8", panelPage(), request.keep_alive(),
                 queryValue(facts.target, "token").has_value());
     }
 

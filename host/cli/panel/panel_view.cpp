@@ -1,8 +1,11 @@
 #include "panel/panel_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "panel/module_faces.h"
 #include "plugins/pin_info.h"
 #include "px_choices.h"
 #include "px_codes.h"
@@ -27,21 +30,44 @@ std::string typeName(int32_t datatype) {
     }
 }
 
-bool fedByWire(const Patch& patch, int32_t module, int32_t pin) {
+const PatchWire* wireInto(const Patch& patch, int32_t module, int32_t pin) {
     for (const PatchWire& wire : patch.values) {
         if (wire.to.module == module && wire.to.pin == pin) {
-            return true;
+            return &wire;
         }
     }
-    return false;
+    return nullptr;
 }
 
-// The pins a script may set: on the GUI side any not fed by a wire (a panel control and
-// the module write the same pins, so the direction does not tell), on the audio side the
-// inputs not fed by a wire.
-bool writable(const Patch& patch, int32_t module, int32_t position) {
-    const PinInfo& pin = patch.modules[static_cast<size_t>(module)].pinAt(position);
-    return (pin.onGuiSide() || pin.direction == DR_IN) && !fedByWire(patch, module, position);
+const char* leadName(LeadKind kind) {
+    switch (kind) {
+    case LeadKind::kText:
+        return "text";
+    case LeadKind::kLamp:
+        return "lamp";
+    case LeadKind::kValue:
+        return "value";
+    case LeadKind::kCurve:
+        return "curve";
+    default:
+        return "";
+    }
+}
+
+// The lead's pins as positions among the module's pins (the page keys values by them).
+json leadJson(const PatchModule& module) {
+    const CardLead lead = cardLead(module.info.name);
+    json pins = json::array();
+    for (size_t p = 0; p < module.pins.size(); ++p) {
+        const int32_t index = module.pins[p].index;
+        if (lead.kind != LeadKind::kNone && index >= lead.first && index <= lead.last) {
+            pins.push_back(p);
+        }
+    }
+    if (pins.empty()) {
+        return nullptr;
+    }
+    return {{"kind", leadName(lead.kind)}, {"pins", pins}};
 }
 
 // Pins the page shows: all but the audio streams, and only where they can be read.
@@ -61,11 +87,44 @@ json value(int32_t datatype, int32_t bits) {
     }
 }
 
+// Levels below this read as silence.
+constexpr double kFloorDb = -120.0;
+constexpr double kDbPerBel = 20.0;
+
+double decibels(float amplitude) {
+    return amplitude > 0
+               ? std::max(kFloorDb, kDbPerBel * std::log10(static_cast<double>(amplitude)))
+               : kFloorDb;
+}
+
 std::string dumped(const json& message) {
     return message.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
+
+PinRole pinRole(const Patch& patch, int32_t module, int32_t position) {
+    const PatchModule& entry = patch.modules[static_cast<size_t>(module)];
+    const PinInfo& pin = entry.pinAt(position);
+    if (wireInto(patch, module, position) != nullptr) {
+        return PinRole::kWired;
+    }
+    // On the audio side the direction tells; on the GUI side only the module's face does.
+    const bool shows =
+        pin.onGuiSide() ? moduleWritesPin(entry.info.name, pin.index) : pin.direction == DR_OUT;
+    return shows ? PinRole::kShows : PinRole::kSet;
+}
+
+const char* pinRoleName(PinRole role) {
+    switch (role) {
+    case PinRole::kWired:
+        return "wired";
+    case PinRole::kShows:
+        return "shows";
+    default:
+        return "set";
+    }
+}
 
 std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel) {
     json modules = json::array();
@@ -78,12 +137,21 @@ std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel) {
             if (!shown(pin, panel.gui(number))) {
                 continue;
             }
+            const auto position = static_cast<int32_t>(p);
             json entry{{"pin", p},
                        {"index", pin.index},
                        {"name", pin.name},
                        {"type", typeName(pin.datatype)},
-                       {"output", pin.direction == DR_OUT},
-                       {"writable", writable(patch, number, static_cast<int32_t>(p))}};
+                       {"role", pinRoleName(pinRole(patch, number, position))}};
+            if (const PatchWire* wire = wireInto(patch, number, position)) {
+                entry["wire"] = patch.endName(wire->from, false);
+            }
+            if (const auto range = knownRange(module.info.name, pin.index)) {
+                entry["range"] = {range->low, range->high};
+                if (range->positions > 1) {
+                    entry["positions"] = range->positions;
+                }
+            }
             if (pin.datatype == DT_ENUM && pin.choices) {
                 json choices = json::array();
                 px_for_each_choice(*pin.choices, [&](const PXChoice& choice) {
@@ -93,9 +161,25 @@ std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel) {
             }
             pins.push_back(entry);
         }
-        modules.push_back({{"name", module.name}, {"module", module.info.name}, {"pins", pins}});
+        modules.push_back({{"name", module.name},
+                           {"module", module.info.name},
+                           {"lead", leadJson(module)},
+                           {"pins", pins}});
     }
     return dumped({{"type", "layout"}, {"modules", modules}});
+}
+
+std::string panelMetersJson(const MeterReading& reading) {
+    json channels = json::array();
+    for (const ChannelLevel& level : reading.channels) {
+        channels.push_back({{"peak", decibels(level.peak)}, {"rms", decibels(level.rms)}});
+    }
+    json message{{"type", "meters"}, {"channels", channels}};
+    if (reading.stereo) {
+        message["points"] = reading.points;
+        message["correlation"] = reading.correlation;
+    }
+    return dumped(message);
 }
 
 std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph) {

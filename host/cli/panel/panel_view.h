@@ -7,12 +7,23 @@
 #include "engine/audio_graph.h"
 #include "engine/panel_graph.h"
 #include "engine/patch_wiring.h"
+#include "panel/audio_meter.h"
 
 namespace pxcli {
 
-// {"type":"layout","modules":[{"name","module","pins":[{"pin","index","name","type",
-// "output","writable","choices":[[label,value]...]}]}]}
+// Who gives a pin its value: the user (set), the module (shows) or a wire.
+enum class PinRole { kSet, kShows, kWired };
+// Called on the panel run's thread, as the functions below.
+PinRole pinRole(const Patch& patch, int32_t module, int32_t position);
+const char* pinRoleName(PinRole role);
+
+// {"type":"layout","modules":[{"name","module","lead":{"kind","pins"}|null,"pins":[{"pin",
+// "index","name","type","role","wire","range":[low,high],"positions",
+// "choices":[[label,value]...]}]}]}
 std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel);
+// {"type":"meters","channels":[{"peak","rms"}...],"points":[[side,mid]...],
+// "correlation"} (levels in dB of full scale; points and correlation for a pair only)
+std::string panelMetersJson(const MeterReading& reading);
 // {"type":"values","values":{"MODULE.PIN_POSITION": value...}}
 std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph);
 

@@ -58,6 +58,14 @@ std::string whatPinAccepts(const PinInfo& pin) {
     }
 }
 
+// Digits with an optional sign: a whole number, whatever its size.
+bool isWholeNumber(const std::string& text) {
+    const size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > digits &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 bool PinInfo::onGuiSide() const { return (flags & IO_UI_COMMUNICATION) != 0; }
@@ -205,6 +213,11 @@ int32_t parsePinValue(const PinInfo& pin, const std::string& text) {
         }
     } else {
         bits = pxhost::parseValue(pin.datatype, text);
+    }
+    if (!bits && isWholeNumber(text) && pin.datatype != DT_ENUM) {
+        throw CliError("\"" + text + "\" is out of range for " + describePin(pin) + " (" +
+                       dataTypeName(pin.datatype) + "): it takes a whole number from " +
+                       std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX));
     }
     if (!bits) {
         throw CliError("\"" + text + "\" is not a value for " + describePin(pin) + " (" +

@@ -99,6 +99,36 @@ std::string foreignHostMissing(const std::string& named) {
            "--build --preset linux32)";
 }
 
+// What the 32-bit pxhost is built without (there are no 32-bit JACK or Boost libraries to
+// build it with): a command line that asks for it is refused here, in one line, rather
+// than handed over to be told the command or option is unknown.
+struct ForeignHostGap {
+    const char* word;  // the command, or an option anywhere on the line
+    bool command;
+    const char* why;
+};
+constexpr std::array kForeignHostGaps{
+    ForeignHostGap{"play", true, "plays nothing live (it is built without JACK)"},
+    ForeignHostGap{"--live", false, "plays nothing live (it is built without JACK)"},
+    ForeignHostGap{"--panel", false, "has no --panel (it is built without the panel's server)"},
+};
+
+void refuseWhatTheForeignHostLacks(const std::vector<std::string>& arguments,
+                                   const std::string& named) {
+    for (const ForeignHostGap& gap : kForeignHostGaps) {
+        // The command is the first word that is not an option (-q and -v may come first).
+        const auto command = std::find_if(arguments.begin() + 1, arguments.end(),
+                                          [](const std::string& word) { return word[0] != '-'; });
+        const bool asked = gap.command ? command != arguments.end() && *command == gap.word
+                                       : std::find(arguments.begin(), arguments.end(), gap.word) !=
+                                             arguments.end();
+        if (asked) {
+            fail(foreignText(named) + ", and it " + gap.why +
+                 "; pxhost render and pxhost patch play it into a file");
+        }
+    }
+}
+
 // Replaces this process by `program` with `arguments` (the program's name first), through
 // the emulator when the kernel runs no 32-bit programs.
 [[noreturn]] void execute(const std::string& program, const std::vector<std::string>& arguments,
@@ -223,6 +253,7 @@ void handOverWindowsFiles(int argc, char** argv) {
     if (!named) {
         return;
     }
+    refuseWhatTheForeignHostLacks(g_arguments, *named);
     const std::optional<std::string> host = windowsHost();
     if (!host) {
         fail(foreignHostMissing(*named));
@@ -240,6 +271,7 @@ void handOverForeignFile(const std::string& path) {
         kindOf(path) != FileKind::kForeign) {
         return;
     }
+    refuseWhatTheForeignHostLacks(g_arguments, path);
     const std::optional<std::string> host = windowsHost();
     if (!host) {
         fail(foreignHostMissing(path));

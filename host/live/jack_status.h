@@ -1,0 +1,11 @@
+// What JACK said when it refused a client, in words.
+#pragma once
+
+#include <string>
+
+namespace pxlive {
+
+// `status` is the jack_status_t that jack_client_open filled; called on the main thread.
+std::string clientRefusal(int status, const std::string& name);
+
+}  // namespace pxlive
