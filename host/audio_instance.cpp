@@ -7,6 +7,7 @@
 #include "module_crash.h"
 #include "pin_values.h"
 #include "px_codes.h"
+#include "px_default_text.h"
 #include "px_pin_values.h"
 #include "px_rules.h"
 
@@ -97,6 +98,7 @@ void AudioInstance::open() {
 
 void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) {
     m_pins.clear();
+    m_default_findings.clear();
     for (size_t i = 0; i < descriptions.size(); ++i) {
         const PXPinProperties& d = descriptions[i];
         if (!px_has_audio_side_pin(d.flags)) {
@@ -108,8 +110,13 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
         pin.direction = d.direction;
         pin.member = d.variable_ptr;
         pin.name = d.name != nullptr ? d.name : "";
-        // A default that does not read starts at 0 (validate names it).
-        pin.value_bits = readDefault(d).value_or(0);
+        const auto value = readDefault(d);
+        if (!value && d.default_text != nullptr && d.datatype != DT_TEXT) {
+            m_default_findings.push_back("pin " + std::to_string(i) + " \"" + pin.name +
+                                         "\": default text \"" + d.default_text + "\" is not " +
+                                         px_default_form(d.datatype) + "; it starts at 0");
+        }
+        pin.value_bits = value.value_or(0);
         m_pins.push_back(std::move(pin));
     }
     const auto described = static_cast<int32_t>(m_pins.size());

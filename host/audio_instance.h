@@ -156,6 +156,9 @@ public:
     // Whether the module was opened without asking for its pin count during MOD_OPEN, as
     // a module does whose open() leaves out its base class's (kUnboundFinding).
     bool unbound() const { return m_opened && !m_pins_asked; }
+    // A finding for each value pin whose default text does not read (pin_values.h), as the
+    // pins were built at the last open.
+    const std::vector<std::string>& defaultFindings() const { return m_default_findings; }
 
 private:
     friend AudioCallLog;
@@ -203,6 +206,7 @@ private:
     bool m_opened = false;
     bool m_pins_asked = false;
     std::vector<HostPin> m_pins;
+    std::vector<std::string> m_default_findings;
     std::vector<Queued> m_queue;
     std::vector<Queued> m_due;  // deliverDue's events of one round
     uint64_t m_next_order = 0;

@@ -55,4 +55,18 @@ TEST(PxhostDefaultTexts, AnEnumDefaultByLabelPlaysItsValueInEveryCommand) {
     EXPECT_EQ(pxtest::outcomeOf(plugin, kModule, "pins-well-formed"), "success");
 }
 
+// A default that does not read starts at 0, and the commands that play the module say so.
+TEST(PxhostDefaultTexts, ADefaultThatDoesNotReadIsAFindingNamingThePin) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", Signal{48000, {std::vector<float>(kFrames)}});
+    const auto rendered = runPxhost({"render", fixturePlugin("protocol_faults"),
+                                     "pf_default_not_a_choice", "in.wav", "out.wav"},
+                                    folder);
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    EXPECT_NE(rendered.out.find("host finding: pin 2 \"Mode\": default text \"2\" is not a "
+                                "choice's label or value; it starts at 0\n"),
+              std::string::npos)
+        << rendered.out;
+}
+
 }  // namespace

@@ -239,6 +239,8 @@ void AudioGraph::close() {
     for (size_t m = 0; m < m_nodes.size(); ++m) {
         forward(static_cast<int32_t>(m));
         m_reports[m].findings = m_nodes[m].audio->findings();
+        const auto& defaults = m_nodes[m].audio->defaultFindings();
+        m_reports[m].findings.insert(m_reports[m].findings.end(), defaults.begin(), defaults.end());
         if (m_nodes[m].audio->unbound()) {
             m_reports[m].findings.emplace_back(pxhost::kUnboundFinding);
         }
