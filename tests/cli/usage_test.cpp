@@ -127,6 +127,19 @@ TEST(PxhostUsage, PluginsByBareNameThroughThePluginPath) {
     EXPECT_EQ(runPxhost({"pins", "matrixdec", "0"}, folder).status, 0);
 }
 
+// An installed kit: PREFIX/bin/pxhost finds PREFIX/lib/px-sdk2/plugins by default.
+TEST(PxhostUsage, AnInstalledPxhostFindsTheKitsPlugins) {
+    ScratchFolder folder;
+    const std::filesystem::path kit = folder / "kit";
+    std::filesystem::create_directories(kit / "bin");
+    std::filesystem::create_directories(kit / "lib/px-sdk2/plugins");
+    std::filesystem::copy_file(PXHOST_PATH, kit / "bin/pxhost");
+    std::filesystem::copy_file(pluginPath("utilkit"), kit / "lib/px-sdk2/plugins/utilkit.so");
+    const ScopedVariable variable("PX_PLUGIN_PATH", nullptr);
+    const auto ran = runShell("kit/bin/pxhost pins utilkit zk_Tick", folder);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+}
+
 TEST(PxhostUsage, NearMissesGetADidYouMean) {
     ScratchFolder folder;
     pxtest::writeWav(folder / "mono.wav", {48000, {{0.0f, 0.5f}}});
