@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "px_pin_values.h"
 #include "px_rules.h"
 
 namespace px::testing {
@@ -159,24 +160,7 @@ void AudioModule::writeMembers() {
         if (pin.info.direction != DR_IN) {
             continue;  // the module writes its output values
         }
-        switch (pin.info.datatype) {
-        case DT_FLOAT:
-        case DT_INT:
-            std::memcpy(member, &pin.bits, sizeof pin.bits);
-            break;
-        case DT_ENUM: {
-            const auto value = static_cast<int16_t>(pin.bits);
-            std::memcpy(member, &value, sizeof value);
-            break;
-        }
-        case DT_BOOL: {
-            const bool value = pin.bits != 0;
-            std::memcpy(member, &value, sizeof value);
-            break;
-        }
-        default:
-            break;
-        }
+        px_write_member(pin.info.datatype, member, pin.bits);
     }
 }
 
@@ -198,29 +182,8 @@ float AudioModule::getFloat(int32_t n) const { return std::bit_cast<float>(getIn
 
 int32_t AudioModule::getInt(int32_t n) const {
     const Pin& pin = at(n);
-    if (pin.info.member == nullptr) {
-        return pin.bits;
-    }
-    switch (pin.info.datatype) {
-    case DT_BOOL: {
-        bool value = false;
-        std::memcpy(&value, pin.info.member, sizeof value);
-        return value ? 1 : 0;
-    }
-    case DT_ENUM: {
-        int16_t value = 0;
-        std::memcpy(&value, pin.info.member, sizeof value);
-        return value;
-    }
-    case DT_FLOAT:
-    case DT_INT: {
-        int32_t bits = 0;
-        std::memcpy(&bits, pin.info.member, sizeof bits);
-        return bits;
-    }
-    default:
-        return pin.bits;
-    }
+    return pin.info.member == nullptr ? pin.bits
+                                      : px_read_member(pin.info.datatype, pin.info.member);
 }
 
 void AudioModule::setInputState(int32_t n, state_type state) {

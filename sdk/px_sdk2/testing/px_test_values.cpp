@@ -1,67 +1,24 @@
 #include "px_test_values.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "px_choices.h"
 #include "px_codes.h"
+#include "px_pin_values.h"
 #include "px_test_plugin.h"
 
 namespace px::testing {
 namespace {
 
-std::optional<int32_t> readInteger(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(value);
-}
-
-std::optional<int32_t> readFloatBits(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (*end != '\0') {
-        return std::nullopt;
-    }
-    return std::bit_cast<int32_t>(value);
-}
-
-std::optional<int32_t> readBool(const std::string& text) {
-    if (text == "true" || text == "on") {
-        return 1;
-    }
-    if (text == "false" || text == "off") {
-        return 0;
-    }
-    const auto value = readInteger(text);
-    return value ? std::optional<int32_t>(*value != 0 ? 1 : 0) : std::nullopt;
-}
-
+// A choice by its label or its value when the pin has a list; otherwise as every host
+// reads a value text.
 std::optional<int32_t> read(const PinInfo& pin, const std::string& text) {
-    switch (pin.datatype) {
-    case DT_FLOAT:
-        return readFloatBits(text);
-    case DT_BOOL:
-        return readBool(text);
-    case DT_ENUM:
-        return pin.choices.empty() ? readInteger(text) : px_find_choice(pin.choices, text);
-    case DT_INT:
-        return readInteger(text);
-    default:
-        return std::nullopt;
+    if (pin.datatype == DT_ENUM && !pin.choices.empty()) {
+        return px_find_choice(pin.choices, text);
     }
+    return px_parse_value(pin.datatype, text);
 }
 
 }  // namespace
