@@ -57,8 +57,9 @@ build "$work/tremolo" windows "${win32[@]}"
   fail "the CTest validation wrote no JUnit file"
 # The Linux build's LV2 bundle: valid Turtle, and found by an LV2 host.
 mkdir "$work/lv2" && ln -s "$work/linux/tremolo.lv2" "$work/lv2/"
-sord_validate $(find /usr/lib/lv2 -name '*.ttl') "$work"/linux/tremolo.lv2/*.ttl 2>&1 |
-  grep -q 'Found 0 errors' || fail "the template's LV2 bundle does not validate"
+sord_validate $(find /usr/lib/lv2 -name '*.ttl') "$work"/linux/tremolo.lv2/*.ttl >"$work/lv2.txt" 2>&1 ||
+  { cat "$work/lv2.txt" >&2; fail "the template's LV2 bundle does not validate"; }
+grep -q 'Found 0 errors' "$work/lv2.txt" || fail "the template's LV2 bundle does not validate"
 [ "$(LV2_PATH=$work/lv2 lv2ls)" = "urn:px:tremolo:tremolo" ] || fail "lv2ls does not find the template's bundle"
 
 # The kit's pxhost alone, with files of both kinds.

@@ -16,14 +16,9 @@ namespace {
 using pxtest::runShell;
 using pxtest::ScratchFolder;
 
-// A sanitizer build's bundle binaries need the sanitizer's runtime in the program that
-// loads them, which the outside hosts are not built with (and libjack's own allocations
-// would be reported as leaks): the tests that run the binaries are for the other builds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+// A sanitizer build's bundle binaries need its runtime in the program that loads them:
+// the tests that run them in outside hosts are for the other builds.
+using pxtest::kSanitized;
 
 const char* const kBundles[] = {"matrixdec", "matrixenc", "utilkit", "example"};
 

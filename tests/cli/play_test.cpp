@@ -18,13 +18,8 @@ using pxtest::pluginPath;
 using pxtest::runShell;
 using pxtest::ScratchFolder;
 
-// Sanitizer builds leave play's watch out (their runtimes take the C library's functions
-// over) and would report libjack's own allocations as leaks: these tests are for the others.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+// Sanitizer builds leave play's watch out: these tests are for the others.
+using pxtest::kSanitized;
 
 bool playBuilt(const ScratchFolder& folder) {
     return !kSanitized &&

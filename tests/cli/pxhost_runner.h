@@ -27,6 +27,15 @@ inline int moduleCount(const std::string& name) {
     return static_cast<int>(plugin(name).modules().size());
 }
 
+// A sanitizer build: its runtimes take the C library's functions over (no real-time watch),
+// would report libjack's own allocations as leaks, and must be in any program that loads
+// its plug-in binaries. Tests of what it changes skip such builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 struct Ran {
     int status = -1;  // exit status, or -1 when the program did not exit normally
     std::string out;
