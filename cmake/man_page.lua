@@ -1,7 +1,6 @@
--- docs/pxhost.md as a manual page: its first heading, "pxhost: what it is", becomes the
--- NAME section man and whatis read ("pxhost - what it is") and the text below it the
--- DESCRIPTION; every other heading moves one level up, so that the page's sections are
--- the manual's sections.
+-- pxhost's `help --manual` as a manual page: its first heading, "pxhost: what it is",
+-- becomes the NAME section man and whatis read ("pxhost - what it is"); the other
+-- headings are the manual's sections (level 1) and the commands within them (level 2).
 
 local function document(doc)
   local blocks = {}
@@ -11,11 +10,7 @@ local function document(doc)
       local name, summary = pandoc.utils.stringify(block.content):match("^(%S+): (.*)$")
       table.insert(blocks, pandoc.Header(1, "NAME"))
       table.insert(blocks, pandoc.Para(name .. " - " .. summary))
-      table.insert(blocks, pandoc.Header(1, "DESCRIPTION"))
       named = true
-    elseif block.t == "Header" then
-      block.level = math.max(1, block.level - 1)
-      table.insert(blocks, block)
     else
       table.insert(blocks, block)
     end

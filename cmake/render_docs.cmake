@@ -1,8 +1,8 @@
 # cmake -P render_docs.cmake PANDOC DOCS_DIR OUTPUT_DIR TITLE
-# The release's guide: docs/pxhost.md, patches.md, panel.md, framework.md, reference.md and every page of
+# The release's guide: docs/pxhost.md, patches.md, panel.md, framework.md, lv2.md, reference.md and every page of
 # docs/modules/, rendered to HTML by pandoc (with cmake/docs_html.lua), the pictures beside
 # them, and an index.html linking every page by its title: the host's pages and the
-# framework's with its worked example, then the shipped modules.
+# framework's with its worked examples, then the shipped modules.
 set(pandoc "${CMAKE_ARGV3}")
 get_filename_component(docs "${CMAKE_ARGV4}" REALPATH)
 set(output "${CMAKE_ARGV5}")
@@ -10,7 +10,7 @@ set(title "${CMAKE_ARGV6}")
 set(filter "${CMAKE_CURRENT_LIST_DIR}/docs_html.lua")
 # Tables that wrap; the texts' quotes are byte-exact, so no "smart" curly quotes.
 set(style "${CMAKE_CURRENT_LIST_DIR}/docs_html_style.html")
-set(worked_example modules/example.md)
+set(worked_examples modules/example.md modules/example_gui.md)
 
 file(REMOVE_RECURSE "${output}")
 file(MAKE_DIRECTORY "${output}/modules")
@@ -35,7 +35,7 @@ function(index_line page result)
 endfunction()
 
 set(index "# ${title}\n\n")
-foreach(page pxhost.md patches.md panel.md framework.md reference.md ${worked_example})
+foreach(page pxhost.md patches.md panel.md framework.md lv2.md reference.md ${worked_examples})
   string(REGEX MATCHALL "/" depth "${page}")
   list(LENGTH depth depth)
   render(${page} ${depth})
@@ -44,7 +44,7 @@ foreach(page pxhost.md patches.md panel.md framework.md reference.md ${worked_ex
 endforeach()
 string(APPEND index "\n## Modules\n\n")
 file(GLOB modules RELATIVE "${docs}" "${docs}/modules/*.md")
-list(REMOVE_ITEM modules ${worked_example})
+list(REMOVE_ITEM modules ${worked_examples})
 list(SORT modules)
 foreach(page IN LISTS modules)
   render(${page} 1)

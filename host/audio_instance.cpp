@@ -7,6 +7,7 @@
 #include "module_crash.h"
 #include "pin_values.h"
 #include "px_codes.h"
+#include "px_pin_values.h"
 #include "px_rules.h"
 
 namespace pxhost {
@@ -107,9 +108,8 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
         pin.direction = d.direction;
         pin.member = d.variable_ptr;
         pin.name = d.name != nullptr ? d.name : "";
-        if (d.default_text != nullptr) {
-            pin.value_bits = parseValue(d.datatype, d.default_text).value_or(0);
-        }
+        // A default that does not read starts at 0 (validate names it).
+        pin.value_bits = readDefault(d).value_or(0);
         m_pins.push_back(std::move(pin));
     }
     const auto described = static_cast<int32_t>(m_pins.size());
@@ -203,24 +203,7 @@ void AudioInstance::writeMembers() {
         if (pin.direction != DR_IN) {
             continue;  // the module writes its output values; the host reads them
         }
-        switch (pin.datatype) {
-        case DT_FLOAT:
-        case DT_INT:
-            std::memcpy(pin.member, &pin.value_bits, sizeof pin.value_bits);
-            break;
-        case DT_ENUM: {
-            const auto value = static_cast<int16_t>(pin.value_bits);
-            std::memcpy(pin.member, &value, sizeof value);
-            break;
-        }
-        case DT_BOOL: {
-            const bool value = pin.value_bits != 0;
-            std::memcpy(pin.member, &value, sizeof value);
-            break;
-        }
-        default:
-            break;
-        }
+        px_write_member(pin.datatype, pin.member, pin.value_bits);
     }
 }
 
@@ -252,26 +235,7 @@ int32_t AudioInstance::memberValue(int32_t n) const {
     if (pin.member == nullptr) {
         return pin.value_bits;
     }
-    switch (pin.datatype) {
-    case DT_BOOL: {
-        bool value = false;
-        std::memcpy(&value, pin.member, sizeof value);
-        return value ? 1 : 0;
-    }
-    case DT_ENUM: {
-        int16_t value = 0;
-        std::memcpy(&value, pin.member, sizeof value);
-        return value;
-    }
-    case DT_FLOAT:
-    case DT_INT: {
-        int32_t bits = 0;
-        std::memcpy(&bits, pin.member, sizeof bits);
-        return bits;
-    }
-    default:
-        return 0;
-    }
+    return px_read_member(pin.datatype, pin.member);
 }
 
 void AudioInstance::run(int32_t frames) {

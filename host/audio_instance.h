@@ -18,6 +18,10 @@
 
 namespace pxhost {
 
+// What the host says of a module that unbound() describes.
+inline constexpr const char* kUnboundFinding =
+    "open() never asked for the pin count: does it call the base class?";
+
 struct AudioConfig {
     float sample_rate = 44100.0f;
     int32_t block_size = 1024;
@@ -149,6 +153,9 @@ public:
     void watchModule(pxrt::Tally* tally) { m_watch = tally; }
     // log(), clearLog(), count(code) and findings() (writes outside a stretch, events
     // delivered late...) come from AudioCallLog.
+    // Whether the module was opened without asking for its pin count during MOD_OPEN, as
+    // a module does whose open() leaves out its base class's (kUnboundFinding).
+    bool unbound() const { return m_opened && !m_pins_asked; }
 
 private:
     friend AudioCallLog;
@@ -195,7 +202,6 @@ private:
     // last one: a module opened without doing so left out its base class's open().
     bool m_opened = false;
     bool m_pins_asked = false;
-    bool unbound() const { return m_opened && !m_pins_asked; }
     std::vector<HostPin> m_pins;
     std::vector<Queued> m_queue;
     std::vector<Queued> m_due;  // deliverDue's events of one round

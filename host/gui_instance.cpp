@@ -25,7 +25,7 @@ GuiInstance::GuiInstance(const PluginLibrary& plugin, int32_t module_index) : m_
                 pin.direction = d.direction;
                 if (d.default_text != nullptr) {
                     pin.text = d.default_text;
-                    pin.bits = parseValue(d.datatype, d.default_text).value_or(0);
+                    pin.bits = readDefault(d).value_or(0);
                 }
                 m_pins.push_back(std::move(pin));
             }

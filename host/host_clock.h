@@ -1,21 +1,16 @@
-// The reference host's millisecond clock.
-//
-// The host exports `px_host_clock_ms`, which plug-ins read in place of the
-// runtime's clock, so the host decides what time it is: tests and scripted
-// runs set and advance it, and nothing depends on real waiting.
+// The reference host's millisecond clock: the test harness's (px_test_clock.h), one clock
+// for both. The program exports it as `px_host_clock_ms`, which plug-ins read in place of
+// the runtime's clock, so the host decides what time it is: tests and scripted runs set
+// and advance it, and nothing depends on real waiting.
 #pragma once
 
 #include <cstdint>
 
+#include "px_test_clock.h"
+
 namespace pxhost {
 
-class HostClock {
-public:
-    static int32_t now();
-    static void set(int32_t ms);
-    // Advances with signed 32-bit wrap-around.
-    static void advance(int32_t ms);
-};
+using HostClock = px::testing::Clock;
 
 }  // namespace pxhost
 

@@ -10,34 +10,11 @@
 
 #include "px_choices.h"
 #include "px_codes.h"
+#include "px_default_text.h"
+#include "px_pin_values.h"
 
 namespace pxhost {
 namespace {
-
-std::optional<int32_t> parseInteger(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(value);
-}
-
-std::optional<float> parseFloat(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (*end != '\0') {
-        return std::nullopt;
-    }
-    return value;
-}
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -63,27 +40,11 @@ std::optional<int32_t> parseChoice(const std::string& choices, const std::string
 }
 
 std::optional<int32_t> parseValue(int32_t datatype, const std::string& text) {
-    switch (datatype) {
-    case DT_FLOAT: {
-        const auto value = parseFloat(text);
-        return value ? std::optional<int32_t>(std::bit_cast<int32_t>(*value)) : std::nullopt;
-    }
-    case DT_BOOL: {
-        if (text == "true" || text == "on") {
-            return 1;
-        }
-        if (text == "false" || text == "off") {
-            return 0;
-        }
-        const auto value = parseInteger(text);
-        return value ? std::optional<int32_t>(*value != 0 ? 1 : 0) : std::nullopt;
-    }
-    case DT_ENUM:
-    case DT_INT:
-        return parseInteger(text);
-    default:
-        return std::nullopt;
-    }
+    return px_parse_value(datatype, text);
+}
+
+std::optional<int32_t> readDefault(const PXPinProperties& description) {
+    return px_read_default(description);
 }
 
 std::string formatValue(int32_t datatype, int32_t bits) {

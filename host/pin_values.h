@@ -5,7 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "px_records.h"
+
 namespace pxhost {
+
+// The 32 bits a pin starts with for its default text, read as px_default_text.h says
+// (float bits for DT_FLOAT and DT_FSAMPLE); nothing when the pin has no default, when it
+// does not read, or for a float beyond a float's range. The host and validate read every
+// default through this.
+std::optional<int32_t> readDefault(const PXPinProperties& description);
 
 // The 32 bits a value pin of `datatype` holds for `text` (float bits for DT_FLOAT,
 // the integer otherwise); nothing when the text does not parse for the type.

@@ -64,6 +64,9 @@ void closeWindowsImage(void* handle) { delete static_cast<pe::PeImage*>(handle);
 void setMissingWindowsFunctionHandler(PluginLibrary::MissingFunctionHandler handler) {
     win32::setMissingImportHandler(handler);
 }
+bool endsAsMissingImport(const std::string& message) {
+    return message.ends_with(win32::kMissingImportEnd);
+}
 #else
 // Other hosts load only their own platform's libraries.
 constexpr bool kLoadsWindowsImages = false;
@@ -71,6 +74,7 @@ void* openWindowsImage(const std::string&, std::string*) { return nullptr; }
 void* findWindowsSymbol(void*, const char*) { return nullptr; }
 void closeWindowsImage(void*) {}
 void setMissingWindowsFunctionHandler(PluginLibrary::MissingFunctionHandler) {}
+bool endsAsMissingImport(const std::string&) { return false; }
 #endif
 
 void* find(void* handle, bool windows_image, const char* name) {
@@ -117,6 +121,10 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
 
 void PluginLibrary::setMissingFunctionHandler(MissingFunctionHandler handler) {
     setMissingWindowsFunctionHandler(handler);
+}
+
+bool PluginLibrary::isMissingFunctionReport(const std::string& message) {
+    return endsAsMissingImport(message);
 }
 
 PluginLibrary::PluginLibrary(std::string path, void* handle, bool windows_image,

@@ -39,11 +39,13 @@ public:
 
     const std::string& path() const { return m_path; }
 
-    // Gets "called msvcrt.dll!_msize, which this host does not provide" when a loaded
-    // Windows library calls a function this host lacks, and should end the process (it
+    // Gets "uses msvcrt.dll!_msize, which pxhost cannot run" when a loaded Windows library
+    // calls a function Windows has but this host lacks, and should end the process (it
     // aborts when the handler returns). By default the message goes to standard error.
     using MissingFunctionHandler = void (*)(const char* message);
     static void setMissingFunctionHandler(MissingFunctionHandler handler);
+    // Whether `message` is such a report: a limit of this host, not a fault of the library.
+    static bool isMissingFunctionReport(const std::string& message);
 
     int32_t getModuleProperties(int32_t index, PXModuleProperties* properties) const;
     void* makeModule(int32_t index, int32_t kind, void* host_callback, void* host_ptr) const;

@@ -16,7 +16,7 @@ failed=0
 complain() { echo "$package: $*" >&2; failed=1; }
 
 [ -f "$root/INSTALL.txt" ] || complain "no INSTALL.txt"
-for page in docs/modules/*.md docs/pxhost.md docs/patches.md docs/panel.md docs/framework.md docs/reference.md; do
+for page in docs/modules/*.md docs/pxhost.md docs/patches.md docs/panel.md docs/framework.md docs/lv2.md docs/reference.md; do
   html="$root/${page%.md}.html"
   [ -f "$html" ] || complain "no ${html#"$root"/} for $page"
 done

@@ -4,7 +4,8 @@
 #  - its guides' relative links all resolve inside the kit, the worked example among them;
 #  - its pxhost is stripped and names no build folder;
 #  - `PxNew.cmake NAME --gui` writes a project that builds for Linux and for Windows and
-#    passes its CTest validation (the Windows file in the kit's pxhost32);
+#    passes its CTest validation (the Windows file in the kit's pxhost32) and, on Linux, its
+#    test on the kit's harness;
 #  - `pxhost list A.so B.dll` lists both, validate's JUnit and JSON documents hold both runs,
 #    and a patch of the Windows file plays;
 #  - a plug-in without PX_MODULE_MAIN fails its build, on both targets, as does an argument
@@ -23,12 +24,13 @@ fail() {
 
 # Every relative link of the guides names a file of the kit.
 [ -f "$kit/share/PxSdk2/examples/example/example.cpp" ] || fail "no worked example in the kit"
+[ -f "$kit/share/PxSdk2/examples/example_gui/example_gui.cpp" ] || fail "no GUI example in the kit"
 while IFS= read -r page; do
   while IFS= read -r target; do
     [ -e "$(dirname "$page")/${target%%#*}" ] || fail "${page#"$kit"/} links to $target, not in the kit"
   done < <(grep -o '](\([^)#]*\)[^)]*)' "$page" | sed 's/^](\(.*\))$/\1/' | grep -v -E '^(https?:|mailto:|#)' || true)
-done < <(find "$kit/share/doc/PxSdk2" -name '*.md')
-grep -q '](../../PxSdk2/examples/example/example.cpp)' "$kit/share/doc/PxSdk2/framework.md" ||
+done < <(find "$kit/share/doc/px-sdk2" -name '*.md')
+grep -q '](../../PxSdk2/examples/example/example.cpp)' "$kit/share/doc/px-sdk2/framework.md" ||
   fail "the framework guide does not link the kit's worked example"
 
 for program in "$pxhost" "$kit/bin/pxhost32"; do
@@ -49,9 +51,15 @@ build() {
 (cd "$work" && cmake -P "$cmake_dir/PxNew.cmake" tremolo --gui >/dev/null)
 grep -q 'px_make_gui<GUI_tremolo>' "$work/tremolo/tremolo.cpp" || fail "--gui wrote no GUI side"
 build "$work/tremolo" linux
+grep -q 'tremolo_test .* Passed' "$work/linux.log" || fail "the template's harness test did not run"
 build "$work/tremolo" windows "${win32[@]}"
 [ -s "$work/linux/tremolo-validate.xml" ] && [ -s "$work/windows/tremolo-validate.xml" ] ||
   fail "the CTest validation wrote no JUnit file"
+# The Linux build's LV2 bundle: valid Turtle, and found by an LV2 host.
+mkdir "$work/lv2" && ln -s "$work/linux/tremolo.lv2" "$work/lv2/"
+sord_validate $(find /usr/lib/lv2 -name '*.ttl') "$work"/linux/tremolo.lv2/*.ttl 2>&1 |
+  grep -q 'Found 0 errors' || fail "the template's LV2 bundle does not validate"
+[ "$(LV2_PATH=$work/lv2 lv2ls)" = "urn:px:tremolo:tremolo" ] || fail "lv2ls does not find the template's bundle"
 
 # The kit's pxhost alone, with files of both kinds.
 "$pxhost" list "$work/linux/tremolo.so" "$work/windows/tremolo.dll" >"$work/list.txt"
@@ -112,4 +120,4 @@ if cmake -S "$work/two" -B "$work/two-misspelt" -DCMAKE_PREFIX_PATH="$kit" >"$wo
   cat "$work/misspelt.log" >&2
   fail "px_add_plugin took an argument it does not know"
 fi
-echo "ok   the kit in $kit: links, template for Linux and Windows, both kinds of file, refusals"
+echo "ok   the kit in $kit: links, template for Linux (with its LV2 bundle) and Windows, both kinds of file, refusals"

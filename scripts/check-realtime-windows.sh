@@ -2,7 +2,8 @@
 # The real-time checks on the Windows files themselves, in the 32-bit pxhost, whose
 # msvcrt.dll and KERNEL32.dll functions count the calls: each module of the fixture
 # realtime_faults.dll fails its check with the call named alike in the text, JSON and JUnit
-# reports, and the shipped files and the example pass every real-time check.
+# reports, and where it was first called from, and the shipped files and the example pass
+# every real-time check.
 # Needs the win32 and linux32 builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,12 @@ for reason in "calls malloc " "calls EnterCriticalSection " "calls fwrite 1 time
     grep -qF "$reason" "$scratch/$report" ||
       { echo "realtime_faults.dll: \"$reason\" missing from $report" >&2; exit 1; }
   done
+done
+# Each finding names the call's caller from the file's separate debug symbols.
+for caller in "malloc first from .* in realtime_faults.dll" \
+  "EnterCriticalSection first from [^;]*Locks[^;]* in realtime_faults.dll"; do
+  grep -qE "$caller" "$scratch/report.txt" ||
+    { echo "realtime_faults.dll: no \"$caller\" in the report" >&2; exit 1; }
 done
 failed=$(grep -c "^    failed   realtime-" "$scratch/report.txt" || true)
 [ "$failed" -eq 3 ] || { echo "realtime_faults.dll: $failed checks failed, not 3" >&2; exit 1; }

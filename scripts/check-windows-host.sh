@@ -2,8 +2,10 @@
 # The Windows files in pxhost as Windows would judge them, after the win32, native and
 # linux32 builds: a copy of matrixdec.dll importing a name msvcrt.dll does not export is
 # not loaded, naming it; one importing a name Windows exports but this host does not
-# provide loads, and validate reports the name as the reason of its crashed checks, without
-# a core dump; the 64-bit pxhost runs the Windows files through the 32-bit one.
+# provide loads, and validate warns of it in the checks that call it, without a core dump,
+# while the other checks give their own verdicts; a valid module reading the clocks,
+# sleeping and taking a std::mutex (imports only system DLLs) validates; the 64-bit pxhost
+# runs the Windows files through the 32-bit one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pxhost32=(qemu-i386 build/linux32/bin/pxhost)
@@ -36,8 +38,13 @@ expect 1 "$no_export" "${pxhost32[@]}" pins "$work/mallod.dll" 0
 expect 1 "$no_export" "${pxhost32[@]}" validate --quick "$work/mallod.dll"
 expect 1 "$no_export" "${pxhost32[@]}" render "$work/mallod.dll" 0 "$work/in.wav" "$work/out.wav"
 expect 0 "ZK_Mid/SideToStereo-A" "${pxhost32[@]}" list "$work/msize.dll"
-expect 1 'called msvcrt.dll!_msize, which this host does not provide' \
-  "${pxhost32[@]}" validate --quick --json "$work/msize.dll"
+expect 0 'uses msvcrt.dll!_msize, which pxhost cannot run' \
+  "${pxhost32[@]}" validate --quick "$work/msize.dll"
+grep -q '^  success  registry-dense' "$work/out" ||
+  complain "validate hid the other checks' verdicts behind the function pxhost cannot run"
+expect 0 "PASSED" "${pxhost32[@]}" validate --quick build/win32/fixtures/clock_and_mutex.dll
+scripts/inspect_exports.sh build/win32/fixtures/clock_and_mutex.dll >/dev/null ||
+  complain "clock_and_mutex.dll imports more than the system DLLs"
 
 expect 0 "ZK_Mid/SideToStereo-A" "$pxhost64" list "$windows/matrixdec.dll"
 expect 0 "PASSED" "$pxhost64" validate --quick "$windows/utilkit.pxm"

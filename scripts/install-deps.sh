@@ -18,9 +18,11 @@ packages=(
   clang-format                     # scripts/format.sh
   jackd2 libjack-jackd2-dev        # pxhost play, and its tests' dummy servers and jack_rec
   pandoc man-db                    # the package's HTML guide, pxhost.1 (scripts/check-guide.sh)
+  lintian                          # the Debian package checked as Debian does (scripts/check-deb.sh)
   file binutils                    # the kit's pxhosts stripped (scripts/check-kit.sh)
   libboost-dev                     # pxhost --panel: HTTP and WebSocket (Beast, Asio; headers)
   chromium chromium-driver python3-selenium  # the panel's tests in a real browser
+  lv2-dev sordi lilv-utils jalv ffmpeg  # LV2 bundles: headers, validator, outside hosts
 )
 
 missing=()

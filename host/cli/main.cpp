@@ -14,6 +14,7 @@
 #include "commands/command_usage.h"
 #include "commands/inspect_command.h"
 #include "commands/list_command.h"
+#include "commands/manual_page.h"
 #include "commands/patch_command.h"
 #include "commands/pins_command.h"
 #include "commands/plot_command.h"
@@ -61,16 +62,28 @@ void printUsage(std::ostream& out) {
     out << "usage: pxhost COMMAND ARGUMENTS... [-q | -v]\n"
            "       pxhost COMMAND --help\n"
            "       pxhost help COMMAND\n"
+           "       pxhost help --manual\n"
            "       pxhost --version\n\ncommands:\n";
     for (const Command& c : kCommands) {
         out << std::string(kSynopsisIndent, ' ')
             << pxcli::wrappedSynopsis(*c.usage, kSynopsisIndent, false) << '\n'
             << std::string(kSummaryIndent, ' ') << c.usage->summary << '\n';
     }
-    out << "\nA plug-in is named by its file, or by its bare name when a folder of PX_PLUGIN_PATH\n"
-           "holds it; a module by its name, id or index.\n"
-           "-q leaves out progress and reports, -v adds details.\n"
-           "Exit status: 0 done, 1 could not do it, 2 the command line is not valid.\n";
+    out << '\n'
+        << pxcli::wrapped(pxcli::kPluginNaming, 0) << '\n'
+        << pxcli::kVerbosityNote << "\nExit status:";
+    for (const pxcli::ExitStatus& exit : pxcli::kExitStatuses) {
+        out << ' ' << exit.status << ' ' << exit.meaning
+            << (&exit == &pxcli::kExitStatuses.back() ? ".\n" : ",");
+    }
+}
+
+void printManual() {
+    std::vector<const pxcli::CommandUsage*> usages;
+    for (const Command& c : kCommands) {
+        usages.push_back(c.usage);
+    }
+    pxcli::printManual(std::cout, usages);
 }
 
 const Command* findCommand(const std::string& name) {
@@ -103,6 +116,10 @@ int help(const std::vector<std::string>& words) {
         std::cerr << "pxhost help: extra argument \"" << words[2]
                   << "\"\nusage: pxhost help COMMAND\n";
         return pxcli::kExitUsage;
+    }
+    if (words[1] == "--manual") {
+        printManual();
+        return pxcli::kExitSuccess;
     }
     const Command* command = findCommand(words[1]);
     if (command == nullptr) {

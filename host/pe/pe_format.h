@@ -21,6 +21,8 @@ constexpr size_t kFileMachine = 0;
 constexpr size_t kFileNumberOfSections = 2;
 constexpr size_t kFileSizeOfOptionalHeader = 16;
 constexpr size_t kFileCharacteristics = 18;
+constexpr size_t kFilePointerToSymbolTable = 8;
+constexpr size_t kFileNumberOfSymbols = 12;
 constexpr uint16_t kMachineI386 = 0x014C;
 constexpr uint16_t kCharacteristicRelocsStripped = 0x0001;
 
@@ -51,11 +53,22 @@ constexpr size_t kSectionVirtualAddress = 12;
 constexpr size_t kSectionSizeOfRawData = 16;
 constexpr size_t kSectionPointerToRawData = 20;
 constexpr size_t kSectionCharacteristics = 36;
+constexpr size_t kSectionNameSize = 8;
 constexpr uint32_t kSectionMemExecute = 0x20000000;
 constexpr uint32_t kSectionMemRead = 0x40000000;
 constexpr uint32_t kSectionMemWrite = 0x80000000;
 
 // Base relocation blocks
+// The COFF symbol table (kept in a separate debug file when the image is stripped), and the
+// string table after it that holds long section and symbol names.
+constexpr size_t kSymbolSize = 18;
+constexpr size_t kSymbolValue = 8;
+constexpr size_t kSymbolSectionNumber = 12;
+constexpr size_t kSymbolType = 14;
+constexpr size_t kSymbolNumberOfAux = 17;
+constexpr uint16_t kSymbolTypeFunction = 0x20;  // derived type "function", base type none
+constexpr uint16_t kSymbolDerivedTypeMask = 0x30;
+
 constexpr size_t kRelocBlockHeaderSize = 8;
 constexpr uint16_t kRelocTypeAbsolute = 0;
 constexpr uint16_t kRelocTypeHighLow = 3;

@@ -1,10 +1,14 @@
 #include "pe_image.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <vector>
 
+#include "code_name.h"
+#include "pe_debug_symbols.h"
 #include "pe_exports.h"
 #include "pe_imports.h"
 #include "pe_relocations.h"
@@ -21,6 +25,12 @@ using EntryPoint = int32_t(__attribute__((stdcall)) *)(void* image, uint32_t rea
 std::map<const void*, const PeImage*>& loadedImages() {
     static auto* images = new std::map<const void*, const PeImage*>;
     return *images;
+}
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
@@ -49,15 +59,18 @@ std::unique_ptr<PeImage> PeImage::load(const std::string& path, std::string* err
         !bindImports(*mapped, headers, error) || !mapped->protect(headers, error)) {
         return nullptr;
     }
-    std::unique_ptr<PeImage> image(new PeImage(std::move(headers), std::move(mapped)));
+    std::unique_ptr<PeImage> image(new PeImage(std::move(headers), std::move(mapped), path));
     if (!image->attach(error)) {
         return nullptr;
     }
     return image;
 }
 
-PeImage::PeImage(Headers headers, std::unique_ptr<MappedImage> image)
-    : m_headers(std::move(headers)), m_image(std::move(image)) {
+PeImage::PeImage(Headers headers, std::unique_ptr<MappedImage> image, std::string path)
+    : m_headers(std::move(headers)), m_image(std::move(image)), m_path(std::move(path)) {
+    // The real-time watch names callers in the images: the dynamic loader knows none.
+    static const bool named = (pxrt::addCodeNamer(&PeImage::nameLoadedCode), true);
+    (void)named;
     loadedImages()[m_image->base()] = this;
 }
 
@@ -103,6 +116,43 @@ void* PeImage::symbol(const char* name) const {
 void* PeImage::exportOf(const void* module, const char* name) {
     const auto found = loadedImages().find(module);
     return found != loadedImages().end() ? found->second->symbol(name) : nullptr;
+}
+
+std::optional<std::string> PeImage::nameLoadedCode(const void* address) {
+    const auto* byte = static_cast<const uint8_t*>(address) - 1;
+    auto after = loadedImages().upper_bound(byte);
+    if (after == loadedImages().begin()) {
+        return std::nullopt;
+    }
+    const PeImage& image = *std::prev(after)->second;
+    const auto rva = static_cast<uint32_t>(byte - image.m_image->base());
+    if (rva >= image.m_headers.size_of_image) {
+        return std::nullopt;
+    }
+    const std::string file_name = std::filesystem::path(image.m_path).filename().string();
+    if (const auto function = debugFunctionAt(image.m_path, rva)) {
+        // i386 C and C++ names carry a leading underscore.
+        const std::string& name = function->name;
+        return pxrt::demangled(name.starts_with('_') ? name.substr(1) : name) + "+" +
+               hex(function->offset + 1) + " in " + file_name;
+    }
+    // Without symbols the RVA places the code; an export before it in its section says
+    // which code follows the export.
+    std::string name = file_name + "+" + hex(rva + 1);
+    for (const Section& section : image.m_headers.sections) {
+        if (rva < section.virtual_address ||
+            rva - section.virtual_address >= section.virtual_size) {
+            continue;
+        }
+        const auto near =
+            exportAtOrBelow(image.m_image->bytes(), image.m_headers.directories[kDirectoryExport],
+                            section.virtual_address, rva);
+        if (near) {
+            name += " (" + hex(rva + 1 - near->rva) + " past the export " +
+                    pxrt::demangled(near->name) + ")";
+        }
+    }
+    return name;
 }
 
 }  // namespace pxhost::pe

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pe_headers.h"
@@ -28,13 +29,21 @@ public:
     // image is loaded there or it exports no such name.
     static void* exportOf(const void* module, const char* name);
 
+    // The code at `address` in a loaded image, for a finding: "Gain::process(int, int)+0x2c
+    // in name.dll" by the functions of its debug file (pe_debug_symbols.h), else
+    // "name.dll+0x1a2c" (its RVA), with "(0x4a0 past the export makeModule)" when an export
+    // precedes it in its section; nothing outside every loaded image. `address` is a
+    // return address.
+    static std::optional<std::string> nameLoadedCode(const void* address);
+
 private:
-    PeImage(Headers headers, std::unique_ptr<MappedImage> image);
+    PeImage(Headers headers, std::unique_ptr<MappedImage> image, std::string path);
     bool attach(std::string* error);
     bool callEntry(uint32_t reason) const;
 
     Headers m_headers;
     std::unique_ptr<MappedImage> m_image;
+    std::string m_path;
     ImageTls m_tls;
     bool m_attached = false;
 };

@@ -1,10 +1,13 @@
-// KERNEL32: critical sections, semaphores and waiting, for a host that runs the
-// libraries on one thread: a lock is a count of nested entries, a semaphore a count.
-#include <chrono>
+// KERNEL32: critical sections, real locks, as the host may run a library's two sides on two
+// threads.
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <thread>
 
 #include "win32_runtime.h"
 #include "win32_thread_block.h"
@@ -13,6 +16,8 @@ namespace pxhost::win32 {
 namespace {
 
 // The layout of the system's critical section record, which the libraries allocate.
+// lock_count is -1 when free and 0 when held here (Windows counts waiters in it too;
+// nothing outside these functions reads it).
 struct CriticalSection {
     void* debug_info;
     int32_t lock_count;
@@ -24,31 +29,30 @@ struct CriticalSection {
 static_assert(sizeof(CriticalSection) == 24);
 
 constexpr int32_t kUnlocked = -1;
-constexpr uint32_t kWaitObject0 = 0;
-constexpr uint32_t kWaitTimeout = 0x102;
-constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
-constexpr uint32_t kInfinite = 0xFFFFFFFF;
+constexpr int32_t kLocked = 0;
 
-struct Semaphore {
-    int32_t count;
-    int32_t maximum;
-};
-
-// Handles are small multiples of four, as the system's are. Never destroyed: an image
-// unloaded during the program's exit may still close its handles.
-std::map<uintptr_t, Semaphore>& semaphores() {
-    static auto* open = new std::map<uintptr_t, Semaphore>;
-    return *open;
+std::atomic_ref<int32_t> lockWord(CriticalSection* section) {
+    return std::atomic_ref<int32_t>(section->lock_count);
 }
-uintptr_t next_handle = 4;
 
-Semaphore* semaphoreOf(void* handle) {
-    const auto found = semaphores().find(reinterpret_cast<uintptr_t>(handle));
-    if (found == semaphores().end()) {
-        setLastError(kErrorInvalidHandle);
-        return nullptr;
+void futex(int32_t* word, int operation, int32_t value) {
+    syscall(SYS_futex, word, operation | FUTEX_PRIVATE_FLAG, value, nullptr, nullptr, 0);
+}
+
+// Takes a free section for the calling thread, or enters again one it holds.
+bool tryEnter(CriticalSection* section, uint32_t thread) {
+    int32_t expected = kUnlocked;
+    if (lockWord(section).compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) {
+        section->owning_thread = thread;
+        section->recursion_count = 1;
+        return true;
     }
-    return &found->second;
+    if (std::atomic_ref<uint32_t>(section->owning_thread).load(std::memory_order_relaxed) ==
+        thread) {
+        ++section->recursion_count;
+        return true;
+    }
+    return false;
 }
 
 PX_WINAPI void InitializeCriticalSection(CriticalSection* section) {
@@ -56,96 +60,57 @@ PX_WINAPI void InitializeCriticalSection(CriticalSection* section) {
     section->lock_count = kUnlocked;
 }
 
+PX_WINAPI Bool InitializeCriticalSectionAndSpinCount(CriticalSection* section,
+                                                     uint32_t spin_count) {
+    InitializeCriticalSection(section);
+    section->spin_count = spin_count;
+    return kTrue;
+}
+
+PX_WINAPI Bool InitializeCriticalSectionEx(CriticalSection* section, uint32_t spin_count,
+                                           uint32_t /*flags*/) {
+    return InitializeCriticalSectionAndSpinCount(section, spin_count);
+}
+
 PX_WINAPI void DeleteCriticalSection(CriticalSection* section) { *section = CriticalSection{}; }
 
 PX_WINAPI void EnterCriticalSection(CriticalSection* section) {
-    const WatchedCall watched("EnterCriticalSection", pxrt::CallKind::kLock);
-    ++section->lock_count;
-    ++section->recursion_count;
-    section->owning_thread = threadBlock().thread_id;
+    const WatchedCall watched("EnterCriticalSection", pxrt::CallKind::kLock,
+                              __builtin_return_address(0));
+    const uint32_t thread = threadBlock().thread_id;
+    while (!tryEnter(section, thread)) {
+        futex(&section->lock_count, FUTEX_WAIT, kLocked);
+    }
+}
+
+PX_WINAPI Bool TryEnterCriticalSection(CriticalSection* section) {
+    const WatchedCall watched("TryEnterCriticalSection", pxrt::CallKind::kLock,
+                              __builtin_return_address(0));
+    return tryEnter(section, threadBlock().thread_id) ? kTrue : kFalse;
 }
 
 PX_WINAPI void LeaveCriticalSection(CriticalSection* section) {
-    if (section->recursion_count <= 0) {
-        std::fprintf(stderr, "pxhost: LeaveCriticalSection on a section nobody entered\n");
+    if (section->recursion_count <= 0 || section->owning_thread != threadBlock().thread_id) {
+        std::fprintf(stderr, "pxhost: LeaveCriticalSection by a thread that did not enter\n");
         std::abort();
     }
-    --section->lock_count;
-    if (--section->recursion_count == 0) {
-        section->owning_thread = 0;
+    if (--section->recursion_count > 0) {
+        return;
     }
-}
-
-PX_WINAPI void* CreateSemaphoreW(void* /*attributes*/, int32_t initial, int32_t maximum,
-                                 const uint16_t* /*name*/) {
-    if (maximum <= 0 || initial < 0 || initial > maximum) {
-        setLastError(kErrorInvalidParameter);
-        return nullptr;
-    }
-    const uintptr_t handle = next_handle;
-    next_handle += 4;
-    semaphores()[handle] = {initial, maximum};
-    return reinterpret_cast<void*>(handle);
-}
-
-PX_WINAPI Bool ReleaseSemaphore(void* handle, int32_t release, int32_t* previous) {
-    Semaphore* semaphore = semaphoreOf(handle);
-    if (semaphore == nullptr) {
-        return kFalse;
-    }
-    if (release <= 0 || release > semaphore->maximum - semaphore->count) {
-        setLastError(kErrorTooManyPosts);
-        return kFalse;
-    }
-    if (previous != nullptr) {
-        *previous = semaphore->count;
-    }
-    semaphore->count += release;
-    return kTrue;
-}
-
-// No other thread can release the semaphore: a wait on an empty one times out at once,
-// and an endless one would never end, so it is reported and aborted.
-PX_WINAPI uint32_t WaitForSingleObject(void* handle, uint32_t milliseconds) {
-    const WatchedCall watched("WaitForSingleObject", pxrt::CallKind::kLock);
-    Semaphore* semaphore = semaphoreOf(handle);
-    if (semaphore == nullptr) {
-        return kWaitFailed;
-    }
-    if (semaphore->count > 0) {
-        --semaphore->count;
-        return kWaitObject0;
-    }
-    if (milliseconds == kInfinite) {
-        std::fprintf(stderr, "pxhost: endless wait on a semaphore no thread can release\n");
-        std::abort();
-    }
-    return kWaitTimeout;
-}
-
-PX_WINAPI Bool CloseHandle(void* handle) {
-    if (semaphores().erase(reinterpret_cast<uintptr_t>(handle)) == 0) {
-        setLastError(kErrorInvalidHandle);
-        return kFalse;
-    }
-    return kTrue;
-}
-
-PX_WINAPI void Sleep(uint32_t milliseconds) {
-    const WatchedCall watched("Sleep", pxrt::CallKind::kSleep);
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    std::atomic_ref<uint32_t>(section->owning_thread).store(0, std::memory_order_relaxed);
+    lockWord(section).store(kUnlocked, std::memory_order_release);
+    futex(&section->lock_count, FUTEX_WAKE, INT_MAX);
 }
 
 const Export kTable[] = {
     {"InitializeCriticalSection", reinterpret_cast<void*>(&InitializeCriticalSection)},
+    {"InitializeCriticalSectionAndSpinCount",
+     reinterpret_cast<void*>(&InitializeCriticalSectionAndSpinCount)},
+    {"InitializeCriticalSectionEx", reinterpret_cast<void*>(&InitializeCriticalSectionEx)},
     {"DeleteCriticalSection", reinterpret_cast<void*>(&DeleteCriticalSection)},
     {"EnterCriticalSection", reinterpret_cast<void*>(&EnterCriticalSection)},
+    {"TryEnterCriticalSection", reinterpret_cast<void*>(&TryEnterCriticalSection)},
     {"LeaveCriticalSection", reinterpret_cast<void*>(&LeaveCriticalSection)},
-    {"CreateSemaphoreW", reinterpret_cast<void*>(&CreateSemaphoreW)},
-    {"ReleaseSemaphore", reinterpret_cast<void*>(&ReleaseSemaphore)},
-    {"WaitForSingleObject", reinterpret_cast<void*>(&WaitForSingleObject)},
-    {"CloseHandle", reinterpret_cast<void*>(&CloseHandle)},
-    {"Sleep", reinterpret_cast<void*>(&Sleep)},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Imports the host does not provide: each is bound to a small generated function that
 // passes the import's name to reportMissing, which hands the message naming it to the
-// program's handler (by default: standard error, then abort). A library that starts to
-// depend on something new fails loudly at its first call.
+// program's handler (by default: standard error, then abort). A library that depends on
+// something this host lacks stops loudly at its first call of it, not at load.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -27,8 +27,7 @@ void printMissing(const char* message) { std::fprintf(stderr, "pxhost: %s\n", me
 MissingImportHandler current_handler = &printMissing;
 
 [[noreturn]] void reportMissing(const char* import) {
-    const std::string message =
-        std::string("called ") + import + ", which this host does not provide";
+    const std::string message = std::string("uses ") + import + kMissingImportEnd;
     current_handler(message.c_str());
     std::abort();
 }

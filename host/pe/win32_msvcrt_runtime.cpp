@@ -65,7 +65,9 @@ void msvcrt_initterm(Initialiser* begin, Initialiser* end) {
 }
 
 // The runtime's internal locks: one thread, nothing to exclude.
-void msvcrt_lock(int /*lock*/) { const WatchedCall watched("_lock", pxrt::CallKind::kLock); }
+void msvcrt_lock(int /*lock*/) {
+    const WatchedCall watched("_lock", pxrt::CallKind::kLock, __builtin_return_address(0));
+}
 void msvcrt_unlock(int /*lock*/) {}
 
 [[noreturn]] void msvcrt_abort() { std::abort(); }

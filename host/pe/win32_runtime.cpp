@@ -2,37 +2,31 @@
 
 #include <strings.h>
 
-#include <array>
 #include <cstring>
 
 namespace pxhost::win32 {
 namespace {
 
-struct Library {
-    const char* name;
-    std::array<const std::span<const Export>*, 4> tables;
+const ExportTable kTables[] = {
+    {"KERNEL32.dll", &kKernel32Sync},    {"KERNEL32.dll", &kKernel32Handles},
+    {"KERNEL32.dll", &kKernel32Modules}, {"KERNEL32.dll", &kKernel32Thread},
+    {"KERNEL32.dll", &kKernel32Text},    {"KERNEL32.dll", &kKernel32Time},
+    {"KERNEL32.dll", &kKernel32Debug},   {"msvcrt.dll", &kMsvcrtMemory},
+    {"msvcrt.dll", &kMsvcrtStdio},       {"msvcrt.dll", &kMsvcrtRuntime},
 };
-
-const std::array<Library, 2> kLibraries{{
-    {"KERNEL32.dll", {&kKernel32Sync, &kKernel32Modules, &kKernel32Thread, &kKernel32Text}},
-    {"msvcrt.dll", {&kMsvcrtMemory, &kMsvcrtStdio, &kMsvcrtRuntime, nullptr}},
-}};
 
 }  // namespace
 
+extern const std::span<const ExportTable> kExportTables{kTables};
+
 void* findImport(const std::string& dll, const std::string& name) {
-    for (const Library& library : kLibraries) {
-        if (strcasecmp(library.name, dll.c_str()) != 0) {
+    for (const ExportTable& table : kExportTables) {
+        if (strcasecmp(table.library, dll.c_str()) != 0) {
             continue;
         }
-        for (const std::span<const Export>* table : library.tables) {
-            if (table == nullptr) {
-                continue;
-            }
-            for (const Export& e : *table) {
-                if (name == e.name) {
-                    return e.address;
-                }
+        for (const Export& e : *table.exports) {
+            if (name == e.name) {
+                return e.address;
             }
         }
     }

@@ -1,6 +1,6 @@
 // The host's own small implementations of what the Windows libraries import from the
-// system (KERNEL32.dll, stdcall) and from the C runtime (msvcrt.dll, cdecl). The host runs
-// the libraries on one thread: locks are counters, and nothing here waits for another thread.
+// system (KERNEL32.dll, stdcall) and from the C runtime (msvcrt.dll, cdecl). The host may
+// run a library on two threads (its audio side and its GUI side): locks and waits are real.
 #pragma once
 
 #include <cstdint>
@@ -24,19 +24,34 @@ struct Export {
 
 // Tables of one library each, spread over files by subject.
 extern const std::span<const Export> kKernel32Sync;
+extern const std::span<const Export> kKernel32Handles;
 extern const std::span<const Export> kKernel32Modules;
 extern const std::span<const Export> kKernel32Thread;
 extern const std::span<const Export> kKernel32Text;
+extern const std::span<const Export> kKernel32Time;
+extern const std::span<const Export> kKernel32Debug;
 extern const std::span<const Export> kMsvcrtMemory;
 extern const std::span<const Export> kMsvcrtStdio;
 extern const std::span<const Export> kMsvcrtRuntime;
 
+// Every table above with the library it stands in for: what the host provides.
+struct ExportTable {
+    const char* library;
+    const std::span<const Export>* exports;
+};
+extern const std::span<const ExportTable> kExportTables;
+
+// The pseudo-handles Windows answers for "the calling process" and "the calling thread".
+inline void* const kCurrentProcess = reinterpret_cast<void*>(intptr_t{-1});
+inline void* const kCurrentThread = reinterpret_cast<void*>(intptr_t{-2});
+
 // A call the audio side must not make, counted once under the Windows function's name in
 // the calling thread's real-time watch; the host's own work for it is not counted again.
+// `caller` is the Windows function's return address, in the file that called it.
 class WatchedCall {
 public:
-    WatchedCall(const char* name, pxrt::CallKind kind)
-        : m_counted((pxrt::count(name, kind), true)) {}
+    WatchedCall(const char* name, pxrt::CallKind kind, const void* caller)
+        : m_counted((pxrt::count(name, kind, caller), true)) {}
 
 private:
     bool m_counted;
@@ -64,9 +79,10 @@ void* findImport(const std::string& dll, const std::string& name);
 // A function that reports `dll`!`name` as not provided by this host (see below) and aborts.
 void* missingImport(const std::string& dll, const std::string& name);
 
-// Gets "called msvcrt.dll!_msize, which this host does not provide" when an image calls
-// such a function; the process aborts if it returns. By default it prints the message on
-// standard error.
+// Gets "uses msvcrt.dll!_msize, which pxhost cannot run" (kMissingImportEnd ends it) when
+// an image calls such a function; the process aborts if it returns. By default it prints
+// the message on standard error.
+inline constexpr const char* kMissingImportEnd = ", which pxhost cannot run";
 using MissingImportHandler = void (*)(const char* message);
 void setMissingImportHandler(MissingImportHandler handler);
 

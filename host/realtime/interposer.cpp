@@ -46,7 +46,7 @@ Function next(const char* name) {
 
 // Counts the call, then calls the C library's function of the same name.
 #define PX_RT_FORWARD(kind, name, ...)                       \
-    pxrt::count(#name, kind);                                \
+    pxrt::count(#name, kind, __builtin_return_address(0));   \
     static const auto real = next<decltype(&::name)>(#name); \
     return real(__VA_ARGS__)
 
@@ -61,10 +61,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(
 
 namespace {
 
-void onMalloc(const volatile void*, size_t) { pxrt::count("malloc", CallKind::kAllocation); }
+// A hook is called deep inside the runtime's allocator: no caller of the module's to name.
+void onMalloc(const volatile void*, size_t) {
+    pxrt::count("malloc", CallKind::kAllocation, nullptr);
+}
 void onFree(const volatile void* block) {
     if (block != nullptr) {
-        pxrt::count("free", CallKind::kAllocation);
+        pxrt::count("free", CallKind::kAllocation, nullptr);
     }
 }
 
@@ -87,22 +90,23 @@ void* __libc_memalign(size_t alignment, size_t size);
 
 namespace {
 
-void* allocate(const char* name, size_t size) {
-    pxrt::count(name, CallKind::kAllocation);
+// `caller`: the return address of the operator that allocates for it.
+void* allocate(const char* name, size_t size, const void* caller) {
+    pxrt::count(name, CallKind::kAllocation, caller);
     return __libc_malloc(size != 0 ? size : 1);
 }
 
-void* allocateOrThrow(const char* name, size_t size) {
-    void* block = allocate(name, size);
+void* allocateOrThrow(const char* name, size_t size, const void* caller) {
+    void* block = allocate(name, size, caller);
     if (block == nullptr) {
         throw std::bad_alloc();
     }
     return block;
 }
 
-void release(const char* name, void* block) {
+void release(const char* name, void* block, const void* caller) {
     if (block != nullptr) {
-        pxrt::count(name, CallKind::kAllocation);
+        pxrt::count(name, CallKind::kAllocation, caller);
     }
     __libc_free(block);
 }
@@ -113,25 +117,25 @@ extern "C" {
 
 // ---- Allocation -----------------------------------------------------------------
 void* malloc(size_t size) noexcept {
-    pxrt::count("malloc", CallKind::kAllocation);
+    pxrt::count("malloc", CallKind::kAllocation, __builtin_return_address(0));
     return __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size) noexcept {
-    pxrt::count("calloc", CallKind::kAllocation);
+    pxrt::count("calloc", CallKind::kAllocation, __builtin_return_address(0));
     return __libc_calloc(count, size);
 }
 void* realloc(void* block, size_t size) noexcept {
-    pxrt::count("realloc", CallKind::kAllocation);
+    pxrt::count("realloc", CallKind::kAllocation, __builtin_return_address(0));
     return __libc_realloc(block, size);
 }
 void free(void* block) noexcept {
     if (block != nullptr) {
-        pxrt::count("free", CallKind::kAllocation);
+        pxrt::count("free", CallKind::kAllocation, __builtin_return_address(0));
     }
     __libc_free(block);
 }
 void* aligned_alloc(size_t alignment, size_t size) noexcept {
-    pxrt::count("aligned_alloc", CallKind::kAllocation);
+    pxrt::count("aligned_alloc", CallKind::kAllocation, __builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 int posix_memalign(void** block, size_t alignment, size_t size) noexcept {
@@ -141,23 +145,35 @@ int posix_memalign(void** block, size_t alignment, size_t size) noexcept {
 }  // extern "C"
 
 // ---- The C++ runtime's allocation ----------------------------------------------------
-void* operator new(size_t size) { return allocateOrThrow("operator new", size); }
-void* operator new[](size_t size) { return allocateOrThrow("operator new[]", size); }
+void* operator new(size_t size) {
+    return allocateOrThrow("operator new", size, __builtin_return_address(0));
+}
+void* operator new[](size_t size) {
+    return allocateOrThrow("operator new[]", size, __builtin_return_address(0));
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    return allocate("operator new", size);
+    return allocate("operator new", size, __builtin_return_address(0));
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    return allocate("operator new[]", size);
+    return allocate("operator new[]", size, __builtin_return_address(0));
 }
-void operator delete(void* block) noexcept { release("operator delete", block); }
-void operator delete[](void* block) noexcept { release("operator delete[]", block); }
-void operator delete(void* block, size_t) noexcept { release("operator delete", block); }
-void operator delete[](void* block, size_t) noexcept { release("operator delete[]", block); }
+void operator delete(void* block) noexcept {
+    release("operator delete", block, __builtin_return_address(0));
+}
+void operator delete[](void* block) noexcept {
+    release("operator delete[]", block, __builtin_return_address(0));
+}
+void operator delete(void* block, size_t) noexcept {
+    release("operator delete", block, __builtin_return_address(0));
+}
+void operator delete[](void* block, size_t) noexcept {
+    release("operator delete[]", block, __builtin_return_address(0));
+}
 void operator delete(void* block, const std::nothrow_t&) noexcept {
-    release("operator delete", block);
+    release("operator delete", block, __builtin_return_address(0));
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    release("operator delete[]", block);
+    release("operator delete[]", block, __builtin_return_address(0));
 }
 
 #endif  // PX_RT_ALLOCATION_HOOKS
@@ -222,7 +238,7 @@ int vprintf(const char* format, va_list arguments) {
     PX_RT_FORWARD(CallKind::kIo, vprintf, format, arguments);
 }
 int fprintf(FILE* stream, const char* format, ...) {
-    pxrt::count("fprintf", CallKind::kIo);
+    pxrt::count("fprintf", CallKind::kIo, __builtin_return_address(0));
     const pxrt::Paused paused;
     va_list arguments;
     va_start(arguments, format);
@@ -231,7 +247,7 @@ int fprintf(FILE* stream, const char* format, ...) {
     return written;
 }
 int printf(const char* format, ...) {
-    pxrt::count("printf", CallKind::kIo);
+    pxrt::count("printf", CallKind::kIo, __builtin_return_address(0));
     const pxrt::Paused paused;
     va_list arguments;
     va_start(arguments, format);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "code_name.h"
+
 namespace pxrt {
 namespace {
 
@@ -27,7 +29,7 @@ uint64_t Tally::total(CallKind kind) const {
     return sum;
 }
 
-void count(const char* name, CallKind kind) {
+void count(const char* name, CallKind kind, const void* caller) {
     Tally* tally = current;
     if (tally == nullptr) {
         return;
@@ -42,7 +44,7 @@ void count(const char* name, CallKind kind) {
         ++tally->others;
         return;
     }
-    tally->entries[tally->used++] = {name, kind, 1};
+    tally->entries[tally->used++] = {name, kind, 1, caller};
 }
 
 Tally* watched() { return current; }
@@ -78,6 +80,20 @@ std::string describe(const Tally& tally, CallKind kind) {
         }
         text += (text.empty() ? "" : ", ") + std::string(entry.name) + " " +
                 std::to_string(entry.count) + (entry.count == 1 ? " time" : " times");
+    }
+    return text;
+}
+
+std::string describeCallers(const Tally& tally, CallKind kind) {
+    std::string text;
+    for (size_t i = 0; i < tally.used; ++i) {
+        const Tally::Entry& entry = tally.entries[i];
+        const auto caller = entry.kind == kind && entry.first_caller != nullptr
+                                ? nameCode(entry.first_caller)
+                                : std::nullopt;
+        if (caller) {
+            text += (text.empty() ? "" : ", ") + std::string(entry.name) + " first from " + *caller;
+        }
     }
     return text;
 }

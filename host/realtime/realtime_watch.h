@@ -20,6 +20,7 @@ struct Tally {
         const char* name = nullptr;  // a text that lives as long as the program
         CallKind kind = CallKind::kAllocation;
         uint64_t count = 0;
+        const void* first_caller = nullptr;  // the return address of its first call
     };
     Entry entries[kRoom];
     size_t used = 0;
@@ -30,8 +31,10 @@ struct Tally {
     void clear() { *this = Tally{}; }
 };
 
-// Counts a call of `name` into the calling thread's tally, if it has one.
-void count(const char* name, CallKind kind);
+// Counts a call of `name` into the calling thread's tally, if it has one; `caller` is the
+// call's return address (__builtin_return_address(0) in the called function), kept for
+// the first call of each name and named only when the tally is described.
+void count(const char* name, CallKind kind, const void* caller);
 
 // The calling thread's tally: null when it is not watched.
 Tally* watched();
@@ -67,6 +70,10 @@ bool interposed();
 
 // "malloc 512 times, free 512 times" of the calls of `kind`; empty when there are none.
 std::string describe(const Tally& tally, CallKind kind);
+// Where each function of `kind` was first called from: "malloc first from Gain::process(int,
+// int)+0x2c in gain.so, ..."; empty when there are none (a caller in no file the host can
+// name is left out). Reads files: call it only once the watched work is over.
+std::string describeCallers(const Tally& tally, CallKind kind);
 
 const char* kindName(CallKind kind);
 

@@ -1,6 +1,7 @@
 #include "PXModule_base.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,8 @@ namespace {
 
 // Used only by builds with checks.
 [[maybe_unused]] constexpr const char* kSource = "PXModule_base";
+// Room for getPin's out-of-range report with two 32-bit numbers.
+[[maybe_unused]] constexpr size_t kOutOfRangeTextSize = 80;
 [[maybe_unused]] constexpr const char* kPatchStoreRule =
     "(((PXPinProperties*)ptr)->flags & IO_PATCH_STORE) == 0 || (((PXPinProperties*)ptr)->flags & "
     "IO_PRIVATE) != 0 || ((PXPinProperties*)ptr)->direction == DR_OUT || ( ( "
@@ -170,9 +173,16 @@ uint32_t PXModule_base::SampleClock() {
 
 PXPin* PXModule_base::getPin(int32_t index) {
     PX_CHECK(kSource, m_pins != nullptr, "m_pins != 0");
-    // A pin number past the host's count would answer memory of something else.
-    PX_CHECK(kSource, m_pins == nullptr || (index >= 0 && index < m_pin_count),
-             "0 <= index < pin count");
+#if PX_CHECKS
+    // A pin number past the host's count would answer memory of something else: the report
+    // names the number asked for and the count.
+    if (m_pins != nullptr && (index < 0 || index >= m_pin_count)) {
+        char text[kOutOfRangeTextSize];
+        std::snprintf(text, sizeof text, "getPin(%d) of %d pins: 0 <= index < pin count",
+                      static_cast<int>(index), static_cast<int>(m_pin_count));
+        ::px::px_report(kSource, text);
+    }
+#endif
     return m_pins + index;
 }
 

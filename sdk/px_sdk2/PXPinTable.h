@@ -12,6 +12,12 @@
 //
 // The table lives in a member function so that it may name private members. A member
 // written with an index binds that element of an array member.
+//
+// A table that is a constant expression (static constexpr, as above) is checked when it
+// compiles: an empty name, choices that do not parse, a default text that does not read
+// for the pin's type (an enum's: none of its choices) or a flag bit the host does not know
+// is a compile error, "call to non-constexpr function px_pin_fault::...", whose context
+// shows the faulty row. A table built at run time is left to pxhost validate.
 #pragma once
 
 #include <array>
@@ -20,6 +26,9 @@
 #include <type_traits>
 
 #include "PXModule_base.h"
+#include "px_choices.h"
+#include "px_default_text.h"
+#include "px_rules.h"
 
 inline constexpr int32_t kPxNoFlags = 0;
 
@@ -41,7 +50,48 @@ struct PxPinRow {
     void* (*member)(PXModule_base& module) noexcept = nullptr;
 };
 
+// Each fault of a row, as a function that is not constexpr: calling one while a table is
+// constant-evaluated stops the compilation with its name, and the row in the context.
+namespace px_pin_fault {
+inline void pin_name_is_empty(const PxPinText&) noexcept {}
+inline void pin_choices_do_not_parse(const char* /*name*/, const char* /*choices*/) noexcept {}
+inline void pin_default_is_none_of_its_choices(const char* /*name*/,
+                                               const char* /*default_text*/) noexcept {}
+inline void pin_default_does_not_read_for_its_type(const char* /*name*/,
+                                                   const char* /*default_text*/) noexcept {}
+inline void pin_has_flag_bits_the_host_does_not_know(const char* /*name*/,
+                                                     int32_t /*bits*/) noexcept {}
+}  // namespace px_pin_fault
+
 namespace px_pin_detail {
+
+// Checks a row while its table is constant-evaluated; at run time it does nothing.
+template <EPlugDataType Type>
+constexpr void check_text(const PxPinText& text) {
+    if (!std::is_constant_evaluated()) {
+        return;
+    }
+    if (text.name == nullptr || text.name[0] == '\0') {
+        px_pin_fault::pin_name_is_empty(text);
+    }
+    const bool choices_parse = Type != DT_ENUM || (text.type_options != nullptr &&
+                                                   px_choices_well_formed(text.type_options));
+    if (!choices_parse) {
+        px_pin_fault::pin_choices_do_not_parse(text.name, text.type_options);
+    } else if (text.default_text != nullptr &&
+               !px_default_reads(Type, text.default_text,
+                                 text.type_options != nullptr ? text.type_options : "")) {
+        if (Type == DT_ENUM) {
+            px_pin_fault::pin_default_is_none_of_its_choices(text.name, text.default_text);
+        } else {
+            px_pin_fault::pin_default_does_not_read_for_its_type(text.name, text.default_text);
+        }
+    }
+    if ((text.flags & ~kPxKnownPinFlags) != 0) {
+        px_pin_fault::pin_has_flag_bits_the_host_does_not_know(text.name,
+                                                               text.flags & ~kPxKnownPinFlags);
+    }
+}
 
 template <typename Pointer>
 struct MemberOf;
@@ -102,6 +152,7 @@ constexpr PxPinRow px_pin(PxPinText text) {
     static_assert(sizeof...(Element) <= 1, "a pin binds one element of an array member");
     using Value = typename px_pin_detail::MemberOf<decltype(Member)>::Type;
     px_pin_detail::check_binding<Type, typename px_pin_detail::Bound<Value, Element...>::Type>();
+    px_pin_detail::check_text<Type>(text);
     if constexpr (sizeof...(Element) == 0) {
         return {text, Type, &px_pin_detail::bind<Member>};
     } else {
@@ -112,6 +163,7 @@ constexpr PxPinRow px_pin(PxPinText text) {
 // A pin the module leaves unbound (the framework gives its audio-side pin own storage).
 template <EPlugDataType Type>
 constexpr PxPinRow px_pin(PxPinText text) {
+    px_pin_detail::check_text<Type>(text);
     return {text, Type};
 }
 

@@ -33,10 +33,9 @@ TEST(ChildProcess, AChildEndingEarlyIsReportedWithItsOwnReasonOrItsSignal) {
         {"stopped with a reason",
          [](ChildChannel& c) {
              c.send("one");
-             pxcli::endChild("called msvcrt.dll!_msize, which this host does not provide");
+             pxcli::endChild("uses msvcrt.dll!_msize, which pxhost cannot run");
          },
-         ChildReport::Ending::kCrashed,
-         "called msvcrt.dll!_msize, which this host does not provide", 1},
+         ChildReport::Ending::kCrashed, "uses msvcrt.dll!_msize, which pxhost cannot run", 1},
         {"aborted", [](ChildChannel&) { std::abort(); }, ChildReport::Ending::kCrashed,
          "died of Aborted (signal 6)", 0},
     };

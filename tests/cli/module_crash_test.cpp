@@ -84,3 +84,33 @@ TEST(PxhostModuleCrash, ValidateReportsTheCrashInTheSameWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A module whose open() leaves out the base class's and still plays: the host saw no pin
+// count asked for, and says so in validate and in the commands that play it.
+TEST(PxhostModuleCrash, AnOpenThatForgetsTheBaseIsAFindingOfItsOwn) {
+    constexpr const char* kFinding =
+        "open() never asked for the pin count: does it call the base class?";
+    ScratchFolder folder;
+    const std::string plugin = fixturePlugin("open_forgets_base_quietly");
+    const pxtest::Validated run =
+        pxtest::validateJson({plugin, "--only", "open-asks-pin-count"}, folder);
+    const pxtest::Json& check = run.doc["plugins"][0]["modules"][0]["checks"][0];
+    EXPECT_EQ(check["outcome"], "failed") << run.report;
+    EXPECT_EQ(check["notes"][0], kFinding) << run.report;
+
+    pxtest::writeWav(folder / "in.wav", {48000, {std::vector<float>(4800, 0.25f)}});
+    const pxtest::Ran rendered = runPxhost({"render", plugin, "0", "in.wav", "out.wav"}, folder);
+    EXPECT_EQ(rendered.status, 0) << rendered.err;
+    EXPECT_NE((rendered.out + rendered.err).find(kFinding), std::string::npos)
+        << rendered.out << rendered.err;
+
+    // A module that calls its base passes.
+    const pxtest::Validated sound = pxtest::validateJson(
+        {fixturePlugin("default_texts"), "--only", "open-asks-pin-count"}, folder);
+    EXPECT_EQ(sound.doc["plugins"][0]["modules"][0]["checks"][0]["outcome"], "success")
+        << sound.report;
+}
+
+}  // namespace

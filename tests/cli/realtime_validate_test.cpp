@@ -1,9 +1,11 @@
 // pxhost validate's real-time checks: a module that allocates, locks or prints while it
-// processes fails the one check of its fault, named with the call and its count, alike in
-// the text, JSON and JUnit reports; the shipped plug-ins and the example pass them all.
+// processes fails the one check of its fault, named with the call, its count and the
+// function that first made it, alike in the text, JSON and JUnit reports; the shipped
+// plug-ins and the example pass them all.
 // (The Windows files are checked the same way by scripts/check-realtime-windows.sh.)
 #include <gtest/gtest.h>
 
+#include "cli/validate/markup.h"
 #include "validate_results.h"
 
 namespace {
@@ -15,11 +17,14 @@ using pxtest::pluginPath;
 using pxtest::ScratchFolder;
 using pxtest::validateJson;
 
-// A sanitizer's runtime owns the allocator and reports each allocation as malloc.
+// A sanitizer's runtime owns the allocator and reports each allocation as malloc, from
+// inside itself: no caller of the module's is known.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr const char* kAllocationCall = "calls malloc ";
+constexpr const char* kAllocationCaller = nullptr;
 #else
 constexpr const char* kAllocationCall = "calls operator new[] ";
+constexpr const char* kAllocationCaller = "; operator new[] first from ";
 #endif
 
 const std::vector<std::string> kRealtimeChecks{"realtime-allocation", "realtime-locks",
@@ -64,7 +69,19 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
         const std::string reason = checkOf(plugin, c.module, c.check)["notes"][0];
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_NE(validated.report.find(reason), std::string::npos) << "text: " << reason;
-        EXPECT_NE(junit.find(reason), std::string::npos) << "JUnit: " << reason;
+        // The callers' names hold '<' and '&', which XML escapes.
+        EXPECT_NE(junit.find(pxcli::validate::xmlText(reason, false)), std::string::npos)
+            << "JUnit: " << reason;
+    }
+    // The finding names the function that allocated, from the library's symbol table.
+    if (kAllocationCaller != nullptr) {
+        const std::string reason =
+            checkOf(plugin, "rt_allocates", "realtime-allocation")["notes"][0];
+        const size_t from = reason.find(kAllocationCaller);
+        ASSERT_NE(from, std::string::npos) << reason;
+        const std::string caller = reason.substr(from);
+        EXPECT_NE(caller.find("Allocates"), std::string::npos) << caller;
+        EXPECT_NE(caller.find(" in realtime_faults.so"), std::string::npos) << caller;
     }
 }
 

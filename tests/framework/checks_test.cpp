@@ -61,7 +61,7 @@ const std::vector<Misuse>& misuses() {
          }},
         {"PXModule_base: m_pins != 0\n", probe::kRowGuiOnly,
          [](AudioInstance& h) { h.request(MOD_GUI_NOTIFY, 0, probe::kTouchPin); }},
-        {"PXModule_base: 0 <= index < pin count\n", probe::kRowMatrix,
+        {"PXModule_base: getPin(7) of 4 pins: 0 <= index < pin count\n", probe::kRowMatrix,
          [](AudioInstance& h) { h.request(MOD_GUI_NOTIFY, 7, probe::kTouchPin); }},
         {"PXModule_base: e->data < pin count\n", probe::kRowMatrix,
          [](AudioInstance& h) {

@@ -1,17 +1,22 @@
 // The 32-bit host's PE loader at its edges, with small Windows libraries built for it.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_clock.h"
@@ -130,14 +135,58 @@ TEST(PeLoaderDeathTest, ACallOfAnImportTheHostLacksEndsTheProcessNamingIt) {
         const char* function;
         const char* message;
     } cases[] = {
-        {"fixture_unknown_import",
-         "called KERNEL32\\.dll!GetTickCount, which this host does not provide"},
-        {"fixture_unknown_runtime_import",
-         "called msvcrt\\.dll!_msize, which this host does not provide"},
+        {"fixture_unknown_import", "uses KERNEL32\\.dll!GetComputerNameA, which pxhost cannot run"},
+        {"fixture_unknown_runtime_import", "uses msvcrt\\.dll!_msize, which pxhost cannot run"},
     };
     for (const auto& c : cases) {
         const auto call = exported<IntFunction>(*image, c.function);
         EXPECT_DEATH(call(), c.message) << c.function;
+    }
+}
+
+int64_t unixSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+int64_t tickMs() { return static_cast<uint32_t>(monotonicMs()); }  // wraps as GetTickCount
+int64_t threadId() { return static_cast<int64_t>(syscall(SYS_gettid)); }
+int64_t processId() { return static_cast<int64_t>(getpid()); }
+int64_t one() { return 1; }
+
+// The system's clocks, sleeping, thread identity and locks, each called by the library
+// (directly, or through the C++ library as an author's code calls them) and compared with
+// the host's own reading.
+TEST(PeLoader, TheSystemFunctionsOfTimeThreadsAndLocksAnswerAsTheSystemDoes) {
+    const auto image = loadImage(fixtureDll("pe_fixture"));
+    ASSERT_NE(image, nullptr);
+    using Reading = int64_t (*)();
+    const struct {
+        const char* function;
+        int64_t (*expected)();
+        int64_t tolerance;
+    } cases[] = {
+        {"fixture_system_time", &unixSeconds, 2},
+        {"fixture_precise_system_time", &unixSeconds, 2},
+        {"fixture_system_clock", &unixSeconds, 2},
+        {"fixture_tick_count", &tickMs, 1000},
+        {"fixture_tick_count64", &monotonicMs, 1000},
+        {"fixture_performance_counter", &monotonicMs, 1000},
+        {"fixture_steady_clock", &monotonicMs, 1000},
+        {"fixture_sleep", &one, 0},
+        {"fixture_sleep_ex", &one, 0},
+        {"fixture_sleep_for", &one, 0},
+        {"fixture_thread_id", &threadId, 0},
+        {"fixture_process_id", &processId, 0},
+        {"fixture_critical_section", &one, 0},
+        {"fixture_mutex", &one, 0},
+        {"fixture_event", &one, 0},
+    };
+    for (const auto& c : cases) {
+        const int64_t answer = exported<Reading>(*image, c.function)();
+        EXPECT_LE(std::llabs(answer - c.expected()), c.tolerance)
+            << c.function << " answered " << answer;
     }
 }
 
@@ -195,8 +244,8 @@ TEST(PeLoader, LoadErrorsSayWhatIsWrong) {
     // Imports Windows would not resolve: the file is refused at load, as Windows does.
     cases.push_back({"no_such_export", renamed(good, "_msize", "mallod"),
                      "msvcrt.dll has no export \"mallod\""});
-    cases.push_back({"no_such_system_export", renamed(good, "GetTickCount", "GetTickCounu"),
-                     "KERNEL32.dll has no export \"GetTickCounu\""});
+    cases.push_back({"no_such_system_export", renamed(good, "GetComputerNameA", "GetComputerNameQ"),
+                     "KERNEL32.dll has no export \"GetComputerNameQ\""});
     cases.push_back({"other_library", renamed(good, "msvcrt.dll", "USER32.dll"),
                      "needs USER32.dll, which this host does not provide"});
 
@@ -298,20 +347,8 @@ TEST(PeLoader, SystemExportsComeFromTheImportLibraries) {
         EXPECT_EQ(systemExports(c.library, c.name), c.exported) << c.library << "!" << c.name;
     }
     // Every function the host stands in with is one Windows has under that name.
-    const struct {
-        const char* library;
-        std::span<const pxhost::win32::Export> table;
-    } tables[] = {
-        {"KERNEL32.dll", pxhost::win32::kKernel32Sync},
-        {"KERNEL32.dll", pxhost::win32::kKernel32Modules},
-        {"KERNEL32.dll", pxhost::win32::kKernel32Thread},
-        {"KERNEL32.dll", pxhost::win32::kKernel32Text},
-        {"msvcrt.dll", pxhost::win32::kMsvcrtMemory},
-        {"msvcrt.dll", pxhost::win32::kMsvcrtStdio},
-        {"msvcrt.dll", pxhost::win32::kMsvcrtRuntime},
-    };
-    for (const auto& t : tables) {
-        for (const pxhost::win32::Export& e : t.table) {
+    for (const pxhost::win32::ExportTable& t : pxhost::win32::kExportTables) {
+        for (const pxhost::win32::Export& e : *t.exports) {
             EXPECT_TRUE(systemExports(t.library, e.name)) << t.library << "!" << e.name;
         }
     }
@@ -373,13 +410,53 @@ TEST(PeLoader, SemaphoresCountWithinTheirMaximum) {
     void* semaphore = create(nullptr, 1, 2, nullptr);
     ASSERT_NE(semaphore, nullptr);
     EXPECT_EQ(wait(semaphore, 0), kWaitObject0);
-    EXPECT_EQ(wait(semaphore, 10), kWaitTimeout);  // no other thread could release it
+    EXPECT_EQ(wait(semaphore, 0), kWaitTimeout);
     int32_t previous = -1;
     EXPECT_TRUE(release(semaphore, 2, &previous));
     EXPECT_EQ(previous, 0);
     EXPECT_FALSE(release(semaphore, 1, nullptr));  // past the maximum of 2
     EXPECT_TRUE(close(semaphore));
     EXPECT_FALSE(close(semaphore));
+}
+
+// The host runs a library's audio and GUI sides on two threads: a critical section keeps
+// them apart, and an event one thread sets ends the other's wait.
+TEST(PeLoader, CriticalSectionsAndEventsWorkAcrossThreads) {
+    struct Section {
+        void* words[6];
+    } section{};
+    const auto initialise =
+        import <void(STDCALL*)(Section*)>("KERNEL32.dll", "InitializeCriticalSection");
+    const auto enter = import <void(STDCALL*)(Section*)>("KERNEL32.dll", "EnterCriticalSection");
+    const auto leave = import <void(STDCALL*)(Section*)>("KERNEL32.dll", "LeaveCriticalSection");
+    const auto create_event = import <void*(STDCALL*)(void*, int32_t, int32_t, const char*)>(
+        "KERNEL32.dll", "CreateEventA");
+    const auto set_event = import <int32_t(STDCALL*)(void*)>("KERNEL32.dll", "SetEvent");
+    const auto wait =
+        import <uint32_t(STDCALL*)(void*, uint32_t)>("KERNEL32.dll", "WaitForSingleObject");
+    constexpr int kRounds = 2000;
+    constexpr uint32_t kInfinite = 0xFFFFFFFF;
+    initialise(&section);
+    int counter = 0;
+    const auto count = [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            enter(&section);
+            const int seen = counter;
+            std::this_thread::yield();
+            counter = seen + 1;
+            leave(&section);
+        }
+    };
+    std::thread other(count);
+    count();
+    other.join();
+    EXPECT_EQ(counter, 2 * kRounds);
+
+    void* event = create_event(nullptr, 0, 0, nullptr);
+    ASSERT_NE(event, nullptr);
+    std::thread setter([&] { set_event(event); });
+    EXPECT_EQ(wait(event, kInfinite), 0u);
+    setter.join();
 }
 
 TEST(PeLoader, TextImportsUseSixteenBitWideCharacters) {

@@ -7,7 +7,9 @@ namespace pxcli {
 namespace {
 constexpr size_t kLineWidth = 88;
 constexpr size_t kContinuationIndent = 7;
-constexpr const char* kGuide = "docs/pxhost.md";
+constexpr const char* kGuide =
+    "man pxhost and pxhost.md among the guides (docs/ of the sources, share/doc/px-sdk2/ of "
+    "an installed kit)";
 constexpr size_t kMeaningColumn = 22;
 
 Verbosity g_verbosity = Verbosity::kNormal;
@@ -33,8 +35,8 @@ std::vector<std::string> synopsisWords(const std::string& synopsis) {
     }
     return words;
 }
-// Text broken between words to fit a terminal line, continuation lines at `indent`, for
-// text that starts at that column.
+}  // namespace
+
 std::string wrapped(const std::string& text, size_t indent) {
     std::string out;
     size_t column = indent;
@@ -51,8 +53,6 @@ std::string wrapped(const std::string& text, size_t indent) {
     }
     return out;
 }
-}  // namespace
-
 std::string wrappedSynopsis(const CommandUsage& usage, size_t indent, bool with_program) {
     std::string text;
     size_t column = indent;
@@ -90,7 +90,8 @@ void printCommandHelp(std::ostream& out, const CommandUsage& usage) {
         out << head << wrapped(option.meaning, kMeaningColumn) << '\n';
     }
     out << "\n-q and -v, anywhere, make any command say less or more.\n\nexample:\n  "
-        << usage.example << "\n\nThe full description is in " << kGuide << ".\n";
+        << usage.example << "\n\n"
+        << wrapped(std::string("The full description is in ") + kGuide + ".", 0) << '\n';
 }
 
 Verbosity verbosity() { return g_verbosity; }

@@ -18,6 +18,9 @@ struct CommandUsage {
     const char* example;               // one command line, as a user would type it
 };
 
+// Text broken between words to fit a terminal line, continuation lines at `indent`, for
+// text that starts at that column.
+std::string wrapped(const std::string& text, size_t indent);
 // The synopsis broken between words to fit a terminal line; continuation lines are
 // indented by `indent` + 7. Without the program's name, it starts at the command's.
 std::string wrappedSynopsis(const CommandUsage& usage, size_t indent, bool with_program = true);

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "arguments.h"
 #include "cli_error.h"
 #include "io/sound_file.h"
 #include "text/text_format.h"
 #include "text/text_table.h"
+#include "validate/json_writer.h"
 
 namespace pxcli {
 namespace {
@@ -28,6 +30,12 @@ struct ChannelFigures {
     uint64_t difference_frame = 0;
 };
 
+// What inspect found, printed as text or as JSON.
+struct Inspection {
+    std::vector<std::vector<float>> first_frames;
+    std::vector<ChannelFigures> figures;
+};
+
 std::string describe(const SoundReader& sound, const std::string& name) {
     const int32_t bits = sound.bits();
     return name + ": " + std::to_string(sound.frames()) + " frames, " +
@@ -36,17 +44,98 @@ std::string describe(const SoundReader& sound, const std::string& name) {
            (bits > 0 ? ", " + std::to_string(bits) + " bits" : std::string());
 }
 
+void printText(const SoundReader& sound, const std::string& path, const Inspection& found,
+               const std::optional<std::string>& against) {
+    std::cout << describe(sound, path) << '\n';
+    std::vector<std::string> header{"FRAME"};
+    for (size_t c = 0; c < found.figures.size(); ++c) {
+        header.push_back("CHANNEL " + std::to_string(c));
+    }
+    TextTable samples(header);
+    for (size_t f = 0; f < found.first_frames.size(); ++f) {
+        std::vector<std::string> row{std::to_string(f)};
+        for (const float sample : found.first_frames[f]) {
+            row.push_back(shortNumber(sample));
+        }
+        samples.add(row);
+    }
+    std::vector<std::string> peaks{"peak"};
+    std::vector<std::string> nans{"NaN"};
+    std::vector<std::string> infinities{"infinite"};
+    for (const ChannelFigures& figure : found.figures) {
+        peaks.push_back(shortNumber(figure.peak));
+        nans.push_back(std::to_string(figure.nan));
+        infinities.push_back(std::to_string(figure.infinite));
+    }
+    samples.add(peaks);
+    samples.add(nans);
+    samples.add(infinities);
+    samples.printAligned(std::cout, "  ");
+    if (against) {
+        std::cout << "difference from " << *against << ":\n";
+        TextTable table({"CHANNEL", "LARGEST |DIFFERENCE|", "AT FRAME"});
+        for (size_t c = 0; c < found.figures.size(); ++c) {
+            table.add({std::to_string(c), shortNumber(found.figures[c].largest_difference),
+                       std::to_string(found.figures[c].difference_frame)});
+        }
+        table.printAligned(std::cout, "  ");
+    }
+}
+
+void printJson(const SoundReader& sound, const std::string& path, const Inspection& found,
+               const std::optional<std::string>& against) {
+    validate::JsonWriter json(std::cout);
+    json.beginObject();
+    json.member("path", path);
+    json.member("frames", static_cast<uint64_t>(std::max<int64_t>(sound.frames(), 0)));
+    json.member("truncated", sound.truncated());
+    json.member("channels", sound.channels());
+    json.member("rate", sound.rate());
+    json.member("encoding", sound.encoding());
+    json.member("bits", sound.bits());
+    json.key("first_frames");
+    json.beginArray();
+    for (const std::vector<float>& frame : found.first_frames) {
+        json.beginArray();
+        for (const float sample : frame) {
+            json.value(sample);
+        }
+        json.endArray();
+    }
+    json.endArray();
+    if (against) {
+        json.member("against", *against);
+    }
+    json.key("channel_figures");
+    json.beginArray();
+    for (const ChannelFigures& figure : found.figures) {
+        json.beginObject();
+        json.member("peak", figure.peak);
+        json.member("nan", figure.nan);
+        json.member("infinite", figure.infinite);
+        if (against) {
+            json.member("largest_difference", static_cast<float>(figure.largest_difference));
+            json.member("difference_frame", figure.difference_frame);
+        }
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    std::cout << '\n';
+}
+
 }  // namespace
 
 const CommandUsage kInspectUsage{
     "inspect",
-    "pxhost inspect FILE [--frames N] [--against REF]",
+    "pxhost inspect FILE [--frames N] [--against REF] [--json]",
     "show a sound file's format, samples, peaks and non-finite samples",
     {{"frames", "N",
       "how many of the first frames to show (default " + std::to_string(kDefaultFrames) + ")"},
      {"against", "REF",
       "also give each channel's largest difference from the sound file REF, of the same shape "
-      "(default: none)"}},
+      "(default: none)"},
+     {"json", "", "print what is shown as one JSON document (docs/pxhost.md has its shape)"}},
     "pxhost inspect out.wav --frames 4"};
 
 int inspectCommand(const std::vector<std::string>& words) {
@@ -67,13 +156,8 @@ int inspectCommand(const std::vector<std::string>& words) {
                            std::to_string(sound.frames()));
         }
     }
-    std::cout << describe(sound, path) << '\n';
-    std::vector<std::string> header{"FRAME"};
-    for (size_t c = 0; c < channels; ++c) {
-        header.push_back("CHANNEL " + std::to_string(c));
-    }
-    TextTable samples(header);
-    std::vector<ChannelFigures> figures(channels);
+    Inspection found;
+    found.figures.resize(channels);
     std::vector<float> stretch(kStretchFrames * channels);
     std::vector<float> reference_stretch(reference ? stretch.size() : 0);
     uint64_t position = 0;
@@ -84,14 +168,10 @@ int inspectCommand(const std::vector<std::string>& words) {
         for (size_t f = 0; f < frames; ++f, ++position) {
             const float* frame = &stretch[f * channels];
             if (position < shown) {
-                std::vector<std::string> row{std::to_string(position)};
-                for (size_t c = 0; c < channels; ++c) {
-                    row.push_back(shortNumber(frame[c]));
-                }
-                samples.add(row);
+                found.first_frames.emplace_back(frame, frame + channels);
             }
             for (size_t c = 0; c < channels; ++c) {
-                ChannelFigures& figure = figures[c];
+                ChannelFigures& figure = found.figures[c];
                 if (std::isnan(frame[c])) {
                     ++figure.nan;
                 } else if (std::isinf(frame[c])) {
@@ -110,30 +190,14 @@ int inspectCommand(const std::vector<std::string>& words) {
             }
         }
     }
-    std::vector<std::string> peaks{"peak"};
-    std::vector<std::string> nans{"NaN"};
-    std::vector<std::string> infinities{"infinite"};
-    for (const ChannelFigures& figure : figures) {
-        peaks.push_back(shortNumber(figure.peak));
-        nans.push_back(std::to_string(figure.nan));
-        infinities.push_back(std::to_string(figure.infinite));
-    }
-    samples.add(peaks);
-    samples.add(nans);
-    samples.add(infinities);
-    samples.printAligned(std::cout, "  ");
     if (sound.truncated()) {
         std::cerr << "pxhost inspect: warning: " << path << " is shorter than its header says; "
                   << sound.framesRead() << " frames found\n";
     }
-    if (reference) {
-        std::cout << "difference from " << *against << ":\n";
-        TextTable table({"CHANNEL", "LARGEST |DIFFERENCE|", "AT FRAME"});
-        for (size_t c = 0; c < channels; ++c) {
-            table.add({std::to_string(c), shortNumber(figures[c].largest_difference),
-                       std::to_string(figures[c].difference_frame)});
-        }
-        table.printAligned(std::cout, "  ");
+    if (args.flag("json")) {
+        printJson(sound, path, found, against);
+    } else {
+        printText(sound, path, found, against);
     }
     return 0;
 }

@@ -53,7 +53,7 @@ const CommandUsage kPatchUsage{
     "pxhost patch PATCH [IN] [OUT] [--script FILE] [--seconds S] [--block N] [--rate R] "
     "[--bits 16|24|32] [--in-place] [--threads] [--strict] [--panel [--port N] [--open]] "
     "[--live] [--set MODULE.PIN=VALUE]... [--name NAME] [--connect] [--loop]",
-    "play modules wired by a patch file (docs/patches.md)",
+    "play modules wired by a patch file (patches.md among the guides)",
     {{"script", "FILE",
       "run's commands, with pins written MODULE.PIN, on the patch's timeline (default: none)"},
      {"seconds", "S", "the run's length when there is no input file (default: the script's)"},
@@ -73,7 +73,7 @@ const CommandUsage kPatchUsage{
       "warning); with --live, any allocation, lock, sleep or I/O in the audio callback"},
      {"panel", "",
       "play live at the wall clock's pace for a page in the browser at the address printed "
-      "(docs/panel.md), until Ctrl-C, the page's Stop or --seconds"},
+      "(panel.md among the guides), until Ctrl-C, the page's Stop or --seconds"},
      {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
      {"open", "", "with --panel, show the page in your browser (xdg-open)"},
      {"live", "",

@@ -18,6 +18,7 @@
 #include "px_codes.h"
 #include "text/progress.h"
 #include "text/text_format.h"
+#include "validate/json_writer.h"
 
 namespace pxcli {
 namespace {
@@ -44,12 +45,74 @@ void printReport(std::ostream& out, const RenderReport& report,
     }
 }
 
+// What render reports, as the one JSON document on standard output.
+struct RenderSummary {
+    const std::string& plugin;
+    const std::string& module;
+    const std::string& in_path;
+    const std::string& out_path;
+    uint64_t frames = 0;
+    float rate = 0.0f;
+    int32_t block_size = 0;
+};
+
+void printJson(const RenderSummary& run, const RenderReport& report,
+               const std::vector<PinInfo>& in_pins, const std::vector<PinInfo>& out_pins,
+               uint64_t non_finite) {
+    validate::JsonWriter json(std::cout);
+    json.beginObject();
+    json.member("plugin", run.plugin);
+    json.member("module", run.module);
+    json.member("in", run.in_path);
+    json.member("out", run.out_path);
+    json.member("frames", run.frames);
+    json.member("rate", run.rate);
+    json.member("block", run.block_size);
+    json.key("inputs");
+    json.beginArray();
+    for (const PinInfo& pin : in_pins) {
+        json.value(pin.name);
+    }
+    json.endArray();
+    json.key("outputs");
+    json.beginArray();
+    for (size_t k = 0; k < out_pins.size(); ++k) {
+        json.beginObject();
+        json.member("name", out_pins[k].name);
+        json.key("states");
+        json.beginArray();
+        for (const RenderReport::StateChange& change : report.outputs[k].kept) {
+            json.beginObject();
+            json.member("state", stateName(change.state));
+            json.member("sample", uint64_t{change.sample});
+            json.endObject();
+        }
+        json.endArray();
+        json.member("more_states", uint64_t{report.outputs[k].more});
+        json.endObject();
+    }
+    json.endArray();
+    json.member("sleeps", report.first_sleep.has_value());
+    if (report.first_sleep) {
+        json.member("first_sleep", uint64_t{*report.first_sleep});
+    }
+    json.member("non_finite", non_finite);
+    json.key("findings");
+    json.beginArray();
+    for (const std::string& finding : report.findings) {
+        json.value(finding);
+    }
+    json.endArray();
+    json.endObject();
+    std::cout << '\n';
+}
+
 }  // namespace
 
 const CommandUsage kRenderUsage{
     "render",
     "pxhost render PLUGIN MODULE IN OUT [--set PIN=VALUE]... [--block N] [--rate R] "
-    "[--bits 16|24|32] [--dither | --no-dither] [-t wav|flac|aiff] [--strict]",
+    "[--bits 16|24|32] [--dither | --no-dither] [-t wav|flac|aiff] [--strict] [--json]",
     "run an audio module over a sound file",
     {{"set", "PIN=VALUE",
       "set a value pin (by name or index) before the run; repeatable (default: the pins' "
@@ -66,7 +129,10 @@ const CommandUsage kRenderUsage{
      {"type", kStreamTypes, "the format of OUT when it is \"-\" (default: wav)", "-t"},
      {"strict", "",
       "make a non-finite output sample, or a clipped integer one, an error (default: a "
-      "warning)"}},
+      "warning)"},
+     {"json", "",
+      "print the report as one JSON document (docs/pxhost.md has its shape); OUT is then a "
+      "file"}},
     "pxhost render matrixenc 0 in.wav out.wav --rate 44100"};
 
 int renderCommand(const std::vector<std::string>& words) {
@@ -87,6 +153,10 @@ int renderCommand(const std::vector<std::string>& words) {
     }
     if (dither && format.integer_bits == 0) {
         throw UsageError("--dither is for integer samples: " + format.name + " has none");
+    }
+    const bool json = args.flag("json");
+    if (json && out_path == kStandardStream) {
+        throw UsageError("--json takes standard output: OUT must be a file");
     }
     refuseToOverwrite(in_path, out_path);
     const auto plugin = loadPlugin(args.positional()[0]);
@@ -136,6 +206,12 @@ int renderCommand(const std::vector<std::string>& words) {
     finishRunFiles({"pxhost render", "rendered", &reader, in_path, &writer, &format,
                     names(out_pins), args.flag("strict")},
                    player.stream().totals());
+    if (json) {
+        printJson({args.positional()[0], module.name, in_path, out_path,
+                   static_cast<uint64_t>(reader.framesRead()), rate, block_size},
+                  report, in_pins, out_pins, player.stream().totals().non_finite);
+        return kExitSuccess;
+    }
     if (verbosity() == Verbosity::kQuiet) {
         return kExitSuccess;
     }

@@ -14,15 +14,42 @@
 #include "plugins/pin_info.h"
 #include "plugins/plugin_lookup.h"
 #include "text/text_format.h"
+#include "validate/json_writer.h"
 #ifdef PXHOST_PANEL
 #include "panel/panel_run.h"
 #endif
 
 namespace pxcli {
+namespace {
+
+void printJson(const std::string& plugin, const std::string& module, float rate, int32_t block,
+               const std::vector<TimelineEntry>& timeline) {
+    validate::JsonWriter json(std::cout);
+    json.beginObject();
+    json.member("plugin", plugin);
+    json.member("module", module);
+    json.member("rate", rate);
+    json.member("block", block);
+    json.key("timeline");
+    json.beginArray();
+    for (const TimelineEntry& entry : timeline) {
+        json.beginObject();
+        json.key("ms");
+        json.numberText(entry.ms);
+        json.member("source", entry.source);
+        json.member("text", entry.text);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    std::cout << '\n';
+}
+
+}  // namespace
 
 const CommandUsage kRunUsage{
     "run",
-    "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N] [--threads] "
+    "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N] [--threads] [--json] "
     "[--panel [--port N] [--open]]",
     "drive a module by a timed script, print a timeline",
     {{"script", "FILE", "the timed script to play (required)"},
@@ -32,9 +59,10 @@ const CommandUsage kRunUsage{
      {"threads", "",
       "audio side on one thread, GUI side on another, as the host runs them (the same "
       "timeline as on one thread)"},
+     {"json", "", "print the timeline as one JSON document (docs/pxhost.md has its shape)"},
      {"panel", "",
       "then play live at the wall clock's pace for a page in the browser at the address "
-      "printed (docs/panel.md), until Ctrl-C or the page's Stop; --script is optional"},
+      "printed (panel.md among the guides), until Ctrl-C or the page's Stop; --script is optional"},
      {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
      {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
     "pxhost run utilkit zk_Tick --script tick.txt"};
@@ -48,6 +76,10 @@ int runCommand(const std::vector<std::string>& words) {
     const bool panel = panelRequested(args);
     if (!script_path && !panel) {
         throw UsageError("missing option --script FILE");
+    }
+    const bool json = args.flag("json");
+    if (json && panel) {
+        throw UsageError("--json and --panel exclude each other");
     }
     std::vector<ScriptStep> steps;
     if (script_path) {
@@ -69,6 +101,10 @@ int runCommand(const std::vector<std::string>& words) {
     if (script_path) {
         play.script = std::move(steps);
     }
+    std::vector<TimelineEntry> timeline;
+    if (json) {
+        play.timeline_kept = &timeline;
+    }
 #ifdef PXHOST_PANEL
     std::optional<PanelRun> panel_run;
     if (panel) {
@@ -76,8 +112,13 @@ int runCommand(const std::vector<std::string>& words) {
         panel_run->attach(play);
     }
 #endif
+    const float rate = play.setup.sample_rate;
+    const int32_t block = play.setup.block_size;
     PatchPlayer player(patch, std::move(play), nullptr, nullptr);
     player.play(std::cout);
+    if (json) {
+        printJson(args.positional()[0], module.name, rate, block, timeline);
+    }
     return 0;
 }
 

@@ -239,6 +239,9 @@ void AudioGraph::close() {
     for (size_t m = 0; m < m_nodes.size(); ++m) {
         forward(static_cast<int32_t>(m));
         m_reports[m].findings = m_nodes[m].audio->findings();
+        if (m_nodes[m].audio->unbound()) {
+            m_reports[m].findings.emplace_back(pxhost::kUnboundFinding);
+        }
         m_nodes[m].audio->close();
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/panel_graph.h"
 #include "engine/patch_stream.h"
 #include "engine/run_script.h"
+#include "engine/run_timeline.h"
 
 namespace pxcli {
 
@@ -31,6 +32,8 @@ struct PatchPlay {
     // Whether the script and the timeline name each pin's module; pxhost run plays one
     // module, whose pins are written and shown alone.
     bool name_modules = true;
+    // Where the timeline's lines are kept instead of printed (run --json), if anywhere.
+    std::vector<TimelineEntry>* timeline_kept = nullptr;
     // Hears the frames of the input file read so far (a progress line).
     std::function<void(uint64_t)> progress;
     // Hears the output frames of each block as they are made (PatchStream::tap).

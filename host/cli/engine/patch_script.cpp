@@ -109,7 +109,7 @@ PatchScript::PatchScript(std::ostream& out, const Patch& patch, const PatchPlay&
     for (size_t m = 0; m < patch.modules.size(); ++m) {
         const PatchModule& module = patch.modules[m];
         m_timelines.emplace_back(out, module.pins, m_rate,
-                                 m_name_modules ? module.name : std::string());
+                                 m_name_modules ? module.name : std::string(), play.timeline_kept);
         m_timelines.back().line(
             0, "host",
             "opened " + (m_name_modules ? module.name + ": " : std::string()) + module.info.name +

@@ -43,10 +43,18 @@ std::string shownPinValue(const PinInfo& pin, const pxhost::GuiInstance* gui,
 }
 
 Timeline::Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate,
-                   std::string module)
-    : m_out(out), m_pins(pins), m_sample_rate(sample_rate), m_module(std::move(module)) {}
+                   std::string module, std::vector<TimelineEntry>* kept)
+    : m_out(out),
+      m_pins(pins),
+      m_sample_rate(sample_rate),
+      m_module(std::move(module)),
+      m_kept(kept) {}
 
 void Timeline::print(const std::string& time, const std::string& source, const std::string& text) {
+    if (m_kept != nullptr) {
+        m_kept->push_back({time, source, text});
+        return;
+    }
     char head[64];
     std::snprintf(head, sizeof head, "%*s ms  %-*s ", kTimeWidth, time.c_str(), kSourceWidth,
                   source.c_str());

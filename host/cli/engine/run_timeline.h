@@ -19,11 +19,20 @@ namespace pxcli {
 std::string shownPinValue(const PinInfo& pin, const pxhost::GuiInstance* gui,
                           const std::function<int32_t()>& audio_value);
 
+// One line of the timeline: the time in milliseconds as printed ("10.646"), the source
+// ("gui") and what happened.
+struct TimelineEntry {
+    std::string ms;
+    std::string source;
+    std::string text;
+};
+
 class Timeline {
 public:
-    // With a module name (a patch's), pins are shown as "MODULE pin N \"NAME\"".
+    // With a module name (a patch's), pins are shown as "MODULE pin N \"NAME\"". With
+    // `kept`, the lines are kept there instead of printed to `out`.
     Timeline(std::ostream& out, const std::vector<PinInfo>& pins, float sample_rate,
-             std::string module = {});
+             std::string module = {}, std::vector<TimelineEntry>* kept = nullptr);
 
     // A line of the timeline at `ms` on the host clock, from `source`.
     void line(int32_t ms, const std::string& source, const std::string& text);
@@ -43,6 +52,7 @@ private:
     const std::vector<PinInfo>& m_pins;
     float m_sample_rate;
     std::string m_module;
+    std::vector<TimelineEntry>* m_kept;
     bool m_idle_on = false;
 };
 

@@ -20,17 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPathVariable = "PX_PLUGIN_PATH";
 constexpr char kPathSeparator = ':';
 // Linux builds, then the Windows files (which the 32-bit pxhost loads).
 constexpr std::array<const char*, 3> kPluginSuffixes{".so", ".dll", ".pxm"};
-// The build puts pxhost in bin/ and the plug-ins in plugins/ beside it.
-constexpr const char* kBuildPluginFolder = "../plugins";
+// Beside pxhost's bin/: the build's plug-ins, then an installed kit's (PREFIX/bin/pxhost
+// and PREFIX/lib/px-sdk2/plugins).
+const std::array<std::string, 2> kDefaultPluginFolders{"../plugins",
+                                                       std::string("../") + kInstalledPluginFolder};
 constexpr const char* kOwnProgram = "/proc/self/exe";
 
 std::vector<fs::path> pluginFolders() {
     std::vector<fs::path> folders;
-    if (const char* path = std::getenv(kPathVariable); path != nullptr && *path != '\0') {
+    if (const char* path = std::getenv(kPluginPathVariable); path != nullptr && *path != '\0') {
         std::istringstream list(path);
         std::string folder;
         while (std::getline(list, folder, kPathSeparator)) {
@@ -43,7 +44,9 @@ std::vector<fs::path> pluginFolders() {
     std::error_code error;
     const fs::path program = fs::read_symlink(kOwnProgram, error);
     if (!error) {
-        folders.push_back((program.parent_path() / kBuildPluginFolder).lexically_normal());
+        for (const std::string& folder : kDefaultPluginFolders) {
+            folders.push_back((program.parent_path() / folder).lexically_normal());
+        }
     }
     return folders;
 }
@@ -96,7 +99,7 @@ std::unique_ptr<pxhost::PluginLibrary> loadPlugin(const std::string& name) {
     if (!found) {
         throw CliError(name + ": no such plug-in file" +
                        (name.find('/') == std::string::npos
-                            ? std::string(" here or in the folders of ") + kPathVariable
+                            ? std::string(" here or in the folders of ") + kPluginPathVariable
                             : std::string()));
     }
     const std::string& path = *found;

@@ -43,6 +43,10 @@ constexpr std::array kChecks{
           "both sides made, opened or initialised and closed many times; every make matched by "
           "a close that answers 1",
           &checkMakeCloseRepeatedly},
+    Check{"open-asks-pin-count", kModule,
+          "opening asks the host for the pin count, as the base class's open() does to bind "
+          "the pins",
+          &checkOpenAsksPinCount},
     Check{"many-instances", kModule,
           "many instances live at once, processed in turn and closed in random order",
           &checkManyInstances},

@@ -22,6 +22,7 @@ void checkPinsStable(Context& context, Result& result);
 
 // lifecycle_checks.cpp
 void checkMakeCloseRepeatedly(Context& context, Result& result);
+void checkOpenAsksPinCount(Context& context, Result& result);
 void checkManyInstances(Context& context, Result& result);
 void checkUnknownRequests(Context& context, Result& result);
 

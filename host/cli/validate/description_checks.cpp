@@ -7,6 +7,7 @@
 #include "pin_values.h"
 #include "px_choices.h"
 #include "px_codes.h"
+#include "px_default_text.h"
 #include "px_rules.h"
 #include "validate/check_support.h"
 #include "validate/checks.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr int32_t kFarIndex = 1000000;
 constexpr int kSentinelByte = 0x5A;
-// Every flag a description may carry; other bits mean nothing to the host.
-constexpr int32_t kKnownFlags = IO_HOST_FLAG_4 | IO_REPEATABLE | IO_PRIVATE | IO_UI_COMMUNICATION |
-                                IO_UI_AND_DSP | IO_PATCH_STORE;
 
 std::string hexText(int32_t bits) {
     std::ostringstream text;
@@ -80,9 +78,9 @@ void checkPinsWellFormed(Context& context, Result& result) {
         } else if (*d.name == '\0') {
             result.fail(which + " has an empty name, which the host shows as a blank pin");
         }
-        if ((d.flags & ~kKnownFlags) != 0) {
-            result.fail(which + " has unknown flag bits 0x" + hexText(d.flags & ~kKnownFlags) +
-                        " (the known ones: 0x" + hexText(kKnownFlags) + ")");
+        if ((d.flags & ~kPxKnownPinFlags) != 0) {
+            result.fail(which + " has unknown flag bits 0x" + hexText(d.flags & ~kPxKnownPinFlags) +
+                        " (the known ones: 0x" + hexText(kPxKnownPinFlags) + ")");
         }
         if (d.direction != DR_IN && d.direction != DR_OUT) {
             result.fail(which + " has direction " + std::to_string(d.direction));
@@ -102,17 +100,19 @@ void checkPinsWellFormed(Context& context, Result& result) {
         }
         const bool choices_parse = d.datatype == DT_ENUM && d.type_options != nullptr &&
                                    px_choices_well_formed(d.type_options);
-        if (choices_parse && d.default_text != nullptr &&
-            !pxhost::parseChoice(d.type_options, d.default_text)) {
-            result.fail(which + " has default \"" + d.default_text +
-                        "\", which is none of its "
-                        "choices \"" +
-                        d.type_options + "\"");
-        } else if (d.default_text != nullptr && d.datatype != DT_TEXT && !choices_parse) {
-            const int32_t type = d.datatype == DT_FSAMPLE ? DT_FLOAT : d.datatype;
-            if (!pxhost::parseValue(type, d.default_text)) {
+        // An enum whose choices do not parse has failed above; its default cannot read.
+        const bool default_checked = d.default_text != nullptr && d.datatype != DT_TEXT &&
+                                     knownType(d.datatype) &&
+                                     (d.datatype != DT_ENUM || choices_parse);
+        if (default_checked && !pxhost::readDefault(d)) {
+            if (d.datatype == DT_ENUM) {
+                result.fail(which + " has default \"" + d.default_text +
+                            "\", which is none of its choices \"" + d.type_options +
+                            "\" (by label or value)");
+            } else {
                 result.fail(which + " has default text \"" + d.default_text +
-                            "\", which is no value of its type");
+                            "\", which is no value of its type (" + px_default_form(d.datatype) +
+                            ")");
             }
         }
         if (d.datatype == DT_TEXT && d.variable_ptr != nullptr &&

@@ -4,6 +4,7 @@
 
 #include "cli_error.h"
 #include "io/child_process.h"
+#include "plugin_library.h"
 #include "plugins/plugin_lookup.h"
 
 namespace pxcli::validate {
@@ -99,6 +100,12 @@ CheckRun runCheck(const Check& check, const Target& target, std::mt19937_64& ran
         run.result.skip(report.reason);
         break;
     case ChildReport::Ending::kCrashed:
+        // A Windows function this host lacks stops the check, but is no fault of the
+        // plug-in: the check's verdict is unknown, and the other checks still give theirs.
+        if (pxhost::PluginLibrary::isMissingFunctionReport(report.reason)) {
+            run.result.warn(report.reason + ": this check's verdict is unknown");
+            break;
+        }
         // A crash inside the plug-in names itself ("the module crashed in MOD_OPEN: ...").
         run.result.crash(report.reason.rfind(kModuleNote, 0) == 0 ||
                                  report.reason.rfind(kPluginNote, 0) == 0

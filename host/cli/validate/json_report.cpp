@@ -2,83 +2,10 @@
 
 #include <vector>
 
-#include "validate/markup.h"
+#include "validate/json_writer.h"
 
 namespace pxcli::validate {
 namespace {
-
-constexpr const char* kIndent = "  ";
-
-// Writes nested objects and arrays, one member or element a line.
-class JsonWriter {
-public:
-    explicit JsonWriter(std::ostream& out) : m_out(out) {}
-
-    void beginObject() { open('{'); }
-    void endObject() { close('}'); }
-    void beginArray() { open('['); }
-    void endArray() { close(']'); }
-
-    void key(const std::string& name) {
-        nextLine();
-        m_out << jsonString(name) << ": ";
-        m_after_key = true;
-    }
-    void value(const std::string& text) { scalar(jsonString(text)); }
-    void value(const char* text) { value(std::string(text)); }
-    void value(uint64_t number) { scalar(std::to_string(number)); }
-    void value(int32_t number) { scalar(std::to_string(number)); }
-    void value(bool flag) { scalar(flag ? "true" : "false"); }
-
-    void member(const std::string& name, const std::string& text) {
-        key(name);
-        value(text);
-    }
-    template <typename T>
-    void member(const std::string& name, T number) {
-        key(name);
-        value(number);
-    }
-
-private:
-    void nextLine() {
-        if (m_after_key) {
-            m_after_key = false;
-            return;
-        }
-        if (!m_empty.empty()) {
-            m_out << (m_empty.back() ? "\n" : ",\n");
-            m_empty.back() = false;
-            for (size_t i = 0; i < m_empty.size(); ++i) {
-                m_out << kIndent;
-            }
-        }
-    }
-    void scalar(const std::string& text) {
-        nextLine();
-        m_out << text;
-    }
-    void open(char bracket) {
-        nextLine();
-        m_out << bracket;
-        m_empty.push_back(true);
-    }
-    void close(char bracket) {
-        const bool empty = m_empty.back();
-        m_empty.pop_back();
-        if (!empty) {
-            m_out << '\n';
-            for (size_t i = 0; i < m_empty.size(); ++i) {
-                m_out << kIndent;
-            }
-        }
-        m_out << bracket;
-    }
-
-    std::ostream& m_out;
-    std::vector<bool> m_empty;  // per open container: nothing written in it yet
-    bool m_after_key = false;
-};
 
 void writeChecks(const std::vector<CheckRecord>& checks, JsonWriter& json) {
     json.key("checks");

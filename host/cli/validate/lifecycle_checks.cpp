@@ -62,6 +62,14 @@ void checkMakeCloseRepeatedly(Context& context, Result& result) {
     gui_count.report("GUI side", result);
 }
 
+void checkOpenAsksPinCount(Context& context, Result& result) {
+    pxhost::AudioInstance audio(context.plugin, context.module->index);
+    audio.open();
+    if (audio.unbound()) {
+        result.fail(pxhost::kUnboundFinding);
+    }
+}
+
 void checkManyInstances(Context& context, Result& result) {
     pxhost::AudioConfig config;
     config.sample_rate = randomSampleRate(context.random);

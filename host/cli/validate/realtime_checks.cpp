@@ -76,13 +76,17 @@ void checkCalls(Context& context, Result& result, std::initializer_list<pxrt::Ca
         std::string setting;
         exercise(context, tally, setting);
         std::string calls;
+        std::string callers;
         for (const pxrt::CallKind kind : kinds) {
             const std::string some = pxrt::describe(tally, kind);
             calls += (calls.empty() || some.empty() ? "" : ", ") + some;
+            const std::string from = pxrt::describeCallers(tally, kind);
+            callers += (callers.empty() || from.empty() ? "" : ", ") + from;
         }
         if (!calls.empty()) {
             result.fail("calls " + calls + " while processing, taking events and answering " +
-                        "requests (" + setting + "); the audio thread must never wait for them");
+                        "requests (" + setting + "); the audio thread must never wait for them" +
+                        (callers.empty() ? "" : "; " + callers));
             return;
         }
     }

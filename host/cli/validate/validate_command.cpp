@@ -310,7 +310,7 @@ const CommandUsage kValidateUsage{
       "write the results as JSON on standard output, the report on standard error (default: off)"},
      {"junit", "FILE", "also write the results as JUnit XML into FILE (default: none)"},
      {"list-checks", "", "print the table of checks and stop"}},
-    "pxhost validate --quick build/native/plugins/matrixdec.so"};
+    "pxhost validate --quick matrixdec"};
 
 int validateCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kValidateUsage.options);

@@ -32,6 +32,10 @@ constexpr bool px_repeats_last_pin(int32_t flags) {
     return px_has_audio_side_pin(flags) && (flags & IO_REPEATABLE) != 0;
 }
 
+// Every flag a pin description may carry; other bits mean nothing to the host.
+inline constexpr int32_t kPxKnownPinFlags = IO_HOST_FLAG_4 | IO_REPEATABLE | IO_PRIVATE |
+                                            IO_UI_COMMUNICATION | IO_UI_AND_DSP | IO_PATCH_STORE;
+
 // A pin with IO_PATCH_STORE must also be IO_PRIVATE, an output, or IO_UI_COMMUNICATION.
 constexpr bool px_follows_patch_store_rule(const PXPinProperties& p) {
     return (p.flags & IO_PATCH_STORE) == 0 || (p.flags & IO_PRIVATE) != 0 ||
