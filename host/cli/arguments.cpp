@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli_error.h"
+#include "text/suggestion.h"
 #include "text/text_format.h"
 
 namespace pxcli {
@@ -94,7 +95,11 @@ Arguments::Arguments(const std::vector<std::string>& words,
         }
         const OptionUsage* spec = findSpec(options, name);
         if (spec == nullptr) {
-            throw UsageError("unknown option " + word);
+            std::vector<std::string> known;
+            for (const OptionUsage& option : options) {
+                known.push_back(kOptionPrefix + option.name);
+            }
+            throw UsageError("unknown option " + word + didYouMean(word, known));
         }
         if (spec->value.empty()) {
             if (inline_value) {

@@ -140,20 +140,29 @@ std::vector<fs::path> documentedPages() {
     return pages;
 }
 
+// The repository root as the commands see it: the build's program and plug-ins where a
+// native build puts them, and the example patches (docs/patches.md) as the repository
+// holds them.
+void repositoryRoot(const ScratchFolder& root) {
+    fs::create_directories(root.path() / "build/native");
+    fs::create_directory_symlink(fs::path(PXHOST_PATH).parent_path(),
+                                 root.path() / "build/native/bin");
+    fs::create_directory_symlink(PX_PLUGIN_DIR, root.path() / "build/native/plugins");
+    fs::create_directory_symlink(fs::path(PX_DOCS_DIR).parent_path() / "examples",
+                                 root.path() / "examples");
+}
+
+// pxhost on the PATH, as for a user who installed it.
+std::string onPath(const std::string& command) {
+    return "PATH=\"$(dirname \"$PXHOST\"):$PATH\"; " + command;
+}
+
 TEST(DocumentedCommands, RunAsWrittenAndPrintWhatThePagesShow) {
     size_t examples = 0;
     for (const fs::path& path : documentedPages()) {
         const Page page = parsePage(pxtest::readFile(path));
-        // The repository root as the commands see it: the build's program and plug-ins
-        // where a native build puts them, pxhost on the PATH, the page's scripts.
         ScratchFolder root;
-        fs::create_directories(root.path() / "build/native");
-        fs::create_directory_symlink(fs::path(PXHOST_PATH).parent_path(),
-                                     root.path() / "build/native/bin");
-        fs::create_directory_symlink(PX_PLUGIN_DIR, root.path() / "build/native/plugins");
-        // The example patches (docs/patches.md) as the repository holds them.
-        fs::create_directory_symlink(fs::path(PX_DOCS_DIR).parent_path() / "examples",
-                                     root.path() / "examples");
+        repositoryRoot(root);
         for (const auto& [name, text] : page.files) {
             root.write(name, text);
         }
@@ -161,8 +170,7 @@ TEST(DocumentedCommands, RunAsWrittenAndPrintWhatThePagesShow) {
             ++examples;
             std::string output;
             for (const std::string& command : example.commands) {
-                const auto ran =
-                    pxtest::runShell("PATH=\"$(dirname \"$PXHOST\"):$PATH\"; " + command, root);
+                const auto ran = pxtest::runShell(onPath(command), root);
                 EXPECT_EQ(ran.status, 0)
                     << path.filename() << ":" << example.line << ": " << command << "\n"
                     << ran.err;
@@ -184,12 +192,7 @@ TEST(DocumentedCommands, HelpExamplesRunAsWritten) {
     const std::vector<std::string> commands{"tone", "render", "inspect", "list",    "pins",
                                             "plot", "patch",  "run",     "validate"};
     ScratchFolder root;
-    fs::create_directories(root.path() / "build/native");
-    fs::create_directory_symlink(fs::path(PXHOST_PATH).parent_path(),
-                                 root.path() / "build/native/bin");
-    fs::create_directory_symlink(PX_PLUGIN_DIR, root.path() / "build/native/plugins");
-    fs::create_directory_symlink(fs::path(PX_DOCS_DIR).parent_path() / "examples",
-                                 root.path() / "examples");
+    repositoryRoot(root);
     root.write("tick.txt", "init\nset MS 100\nset 3 ON\nidle 300\n");
     for (const std::string& command : commands) {
         const auto help = pxtest::runPxhost({"help", command}, root);
@@ -197,8 +200,7 @@ TEST(DocumentedCommands, HelpExamplesRunAsWritten) {
         ASSERT_NE(label, std::string::npos) << command << " has no example";
         const size_t start = label + std::string("example:\n  ").size();
         const std::string example = help.out.substr(start, help.out.find('\n', start) - start);
-        const auto ran =
-            pxtest::runShell("PATH=\"$(dirname \"$PXHOST\"):$PATH\"; " + example, root);
+        const auto ran = pxtest::runShell(onPath(example), root);
         EXPECT_EQ(ran.status, 0) << example << "\n" << ran.err;
     }
 }

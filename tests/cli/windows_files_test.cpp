@@ -29,8 +29,20 @@ TEST(PxhostWindowsFiles, BareNamesFindDllAndPxmFiles) {
     }
 }
 
-// A copy of pxhost in build/native/bin of a scratch folder, with what the case puts at
-// build/linux32/bin/pxhost, run on a Windows file.
+// A copy of pxhost in build/native/bin of `folder`, `host32` (its text; none when null) at
+// build/linux32/bin/pxhost, and a Windows file, win.dll.
+void buildWithWindowsFile(const ScratchFolder& folder, const char* host32) {
+    fs::create_directories(folder.path() / "build/native/bin");
+    fs::copy_file(PXHOST_PATH, folder / "build/native/bin/pxhost");
+    if (host32 != nullptr) {
+        fs::create_directories(folder.path() / "build/linux32/bin");
+        folder.write("build/linux32/bin/pxhost", host32);
+        fs::permissions(folder / "build/linux32/bin/pxhost", fs::perms::owner_all);
+    }
+    folder.write("win.dll", std::string("MZ") + std::string(62, '\0'));
+}
+
+// pxhost run on a Windows file, with what the case puts at build/linux32/bin/pxhost.
 TEST(PxhostWindowsFiles, TheCommandGoesToThe32BitPxhostOfTheBuild) {
     const struct {
         const char* name;
@@ -52,14 +64,7 @@ TEST(PxhostWindowsFiles, TheCommandGoesToThe32BitPxhostOfTheBuild) {
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
-        fs::create_directories(folder.path() / "build/native/bin");
-        fs::copy_file(PXHOST_PATH, folder / "build/native/bin/pxhost");
-        if (c.host32 != nullptr) {
-            fs::create_directories(folder.path() / "build/linux32/bin");
-            folder.write("build/linux32/bin/pxhost", c.host32);
-            fs::permissions(folder / "build/linux32/bin/pxhost", fs::perms::owner_all);
-        }
-        folder.write("win.dll", std::string("MZ") + std::string(62, '\0'));
+        buildWithWindowsFile(folder, c.host32);
         const auto ran = runShell(
             "PATH=/nonexistent build/native/bin/pxhost -q list win.dll --timeout 5", folder);
         EXPECT_EQ(ran.status, c.status) << c.name << ": " << ran.err;
@@ -81,12 +86,7 @@ TEST(PxhostWindowsFiles, LivePlayAndThePanelAreRefusedBeforeTheHandOver) {
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
-        fs::create_directories(folder.path() / "build/native/bin");
-        fs::copy_file(PXHOST_PATH, folder / "build/native/bin/pxhost");
-        fs::create_directories(folder.path() / "build/linux32/bin");
-        folder.write("build/linux32/bin/pxhost", "#!/bin/sh\necho \"32-bit: $*\"\n");
-        fs::permissions(folder / "build/linux32/bin/pxhost", fs::perms::owner_all);
-        folder.write("win.dll", std::string("MZ") + std::string(62, '\0'));
+        buildWithWindowsFile(folder, "#!/bin/sh\necho \"32-bit: $*\"\n");
         const auto ran =
             runShell(std::string("PATH=/nonexistent build/native/bin/pxhost ") + c.command, folder);
         EXPECT_EQ(ran.status, 1) << c.command << ": " << ran.err;

@@ -7,14 +7,15 @@
 #endif
 
 namespace pxcli {
+
+#ifdef PXHOST_SOXR
+
 namespace {
 
 // Frames read from the source at a time.
 constexpr size_t kChunkFrames = 4096;
 
 }  // namespace
-
-#ifdef PXHOST_SOXR
 
 struct ResampledSource::Resampler {
     soxr_t soxr = nullptr;
