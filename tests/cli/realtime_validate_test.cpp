@@ -68,6 +68,36 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
     }
 }
 
+// A formatted print is caught under the name the module imports: built with
+// _FORTIFY_SOURCE, as many distributions build by default, that is the C library's
+// checking variant.
+TEST(PxhostValidateRealtime, AFormattedPrintIsCaughtInAFortifiedBuildToo) {
+    const struct {
+        const char* fixture;
+        const char* reason;
+    } builds[] = {
+        {"realtime_faults", "calls fprintf 1 time while processing"},
+        {"realtime_faults_fortified", "calls __fprintf_chk 1 time while processing"},
+    };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.fixture);
+        ScratchFolder folder;
+        const auto validated =
+            validateJson({"--only", "realtime-io", "--module", "rt_prints_formatted",
+                          pxtest::fixturePlugin(build.fixture)},
+                         folder);
+        const auto plugin = pluginOf(validated.doc, std::string(build.fixture) + ".so");
+        ASSERT_FALSE(plugin.is_null()) << validated.report;
+        if (outcomeOf(plugin, "rt_prints_formatted", "realtime-io") == "skipped") {
+            GTEST_SKIP() << "a sanitizer build: " << validated.report;
+        }
+        EXPECT_EQ(outcomeOf(plugin, "rt_prints_formatted", "realtime-io"), "failed");
+        EXPECT_TRUE(
+            pxtest::notesMention(plugin, "rt_prints_formatted", "realtime-io", build.reason))
+            << validated.report;
+    }
+}
+
 // The audio side calls back only from within the host's call into it, on that thread.
 TEST(PxhostValidateRealtime, ACallbackFromAnotherThreadIsAFinding) {
     ScratchFolder folder;
