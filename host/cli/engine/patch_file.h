@@ -21,6 +21,7 @@ struct PatchModuleEntry {
     std::string module;
     std::vector<std::pair<std::string, std::string>> set;  // pin, value as text
     int line = 0;
+    int column = 0;  // of the name, which orders modules written on one line
 };
 
 struct PatchPinName {
