@@ -126,8 +126,11 @@ void expectReportsNameTheInterruption(const ScratchFolder& folder, const std::st
     ASSERT_FALSE(doc.is_discarded()) << out;
     EXPECT_NE(doc.dump().find(note), std::string::npos) << doc.dump();
     EXPECT_EQ(doc["summary"]["passed"], false);
+    // The plug-in whose checks were cut short is not reported validated.
+    EXPECT_EQ(doc["plugins"][0]["status"], "interrupted") << doc.dump();
     const std::string junit = pxtest::readFile(folder / "j.xml");
     EXPECT_NE(junit.find(note), std::string::npos) << junit;
+    EXPECT_NE(junit.find("name=\"every check run\""), std::string::npos) << junit;
 #ifdef PX_TEST_READS_XML
     xmlDocPtr xml = xmlReadMemory(junit.data(), static_cast<int>(junit.size()), nullptr, "UTF-8",
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);

@@ -295,4 +295,43 @@ TEST(PxhostPatchExamples, WidenDoublesTheSide) {
     }
 }
 
+// --panel plays at the wall clock's pace: with --seconds over a longer file the output
+// ends where the wall clock stopped the run, its timeline stays in time order, the file
+// is not called short, and OUT may be left out.
+TEST(PxhostPatchPanel, SecondsEndTheFileWhereTheWallClockStopsIt) {
+    ScratchFolder folder;
+    constexpr int kRate = 48000;
+    pxtest::writeWav(folder / "long.wav", {kRate, {std::vector<float>(30 * kRate, 0.25f)}});
+    folder.write("gain.toml", "[modules.g]\nplugin = \"" + pluginPath("example") +
+                                  "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> g.Input\", "
+                                  "\"g.Output -> out.0\"]\n");
+    for (const bool with_out : {true, false}) {
+        SCOPED_TRACE(with_out ? "with OUT" : "without OUT");
+        std::vector<std::string> args{"patch", "gain.toml", "long.wav"};
+        if (with_out) {
+            args.push_back("out.wav");
+        }
+        args.insert(args.end(), {"--panel", "--seconds", "0.3"});
+        const pxtest::Ran ran = runPxhost(args, folder);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        long last_ms = 0;
+        std::istringstream lines(ran.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" ms ") == std::string::npos) {
+                continue;
+            }
+            const long ms = std::stol(line);
+            EXPECT_GE(ms, last_ms) << ran.out;
+            last_ms = ms;
+        }
+        EXPECT_LT(last_ms, 5000) << ran.out;
+        if (with_out) {
+            const size_t frames = readWav(folder / "out.wav").channels[0].size();
+            EXPECT_GT(frames, 0u);
+            EXPECT_LE(frames, static_cast<size_t>(last_ms + 50) * kRate / 1000) << ran.out;
+        }
+    }
+}
+
 }  // namespace
