@@ -5,8 +5,10 @@
 // keeps the bytes it had. And what a command prints is written, or the command fails: a
 // full disk under standard output is status 1 with one line, never a success.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "pxhost_runner.h"
@@ -105,6 +107,29 @@ TEST(PxhostOutputRules, StandardOutputThatCannotBeWrittenFailsTheCommand) {
                   std::string::npos)
             << ran.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a run leaves is what it says: a non-finite sample named at its frame in the file,
+// beyond the first stretch the file is written in; an output file with the permissions
+// any program's new file gets (0666 less the umask), not the temporary file's own.
+TEST(PxhostOutputRules, OutputFilesTellTheirFramesAndTakeTheUmask) {
+    ScratchFolder folder;
+    constexpr size_t kFrames = 80000;
+    constexpr size_t kNanAt = 70000;  // past the first stretch of 65536 frames
+    std::vector<float> samples(kFrames, 0.25f);
+    samples[kNanAt] = std::nanf("");
+    pxtest::writeWav(folder / "in.wav", {48000, {samples}});
+    const pxtest::Ran ran = runShell(
+        "umask 027 && \"$PXHOST\" render " + pluginPath("example") + " 0 in.wav out.wav", folder);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("is NaN at frame 70000;"), std::string::npos) << ran.err;
+    struct stat status {};
+    ASSERT_EQ(stat((folder / "out.wav").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
 }  // namespace
