@@ -207,3 +207,24 @@ TEST(PxhostInterruption, EveryCommandEndsByTheSignalAndLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run started with SIGHUP ignored (nohup) keeps ignoring it, and still ends by SIGTERM.
+TEST(PxhostInterruption, AnIgnoredHangupStaysIgnored) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", {48000, {std::vector<float>(4800, 0.25f)}});
+    const pxtest::Ran ran =
+        pxtest::runShell("trap '' HUP\n\"$PXHOST\" render " + fixturePlugin("process_hang") +
+                             " 0 in.wav out.wav & run=$!\n"
+                             "until ls out.wav.pxhost-* >/dev/null 2>&1; do sleep 0.05; done\n"
+                             "kill -HUP $run\n"
+                             // Nothing to wait for but the signal's effect, were it not ignored.
+                             "sleep 0.5\n"
+                             "kill -0 $run && echo running\n"
+                             "kill -TERM $run; wait $run; echo \"status $?\"\n",
+                         folder);
+    EXPECT_EQ(ran.out, "running\nstatus 143\n") << ran.err;
+}
+
+}  // namespace
