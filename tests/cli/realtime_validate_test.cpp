@@ -53,6 +53,7 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
     } cases[] = {
         {"rt_allocates", "realtime-allocation", kAllocationCall},
         {"rt_locks", "realtime-locks", "calls pthread_mutex_lock "},
+        {"rt_sleeps", "realtime-locks", "calls usleep "},
         // GCC writes a constant line with fputs as fwrite.
         {"rt_prints", "realtime-io", "calls fwrite 1 time while processing"},
     };
