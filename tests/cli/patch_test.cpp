@@ -334,4 +334,20 @@ TEST(PxhostPatchPanel, SecondsEndTheFileWhereTheWallClockStopsIt) {
     }
 }
 
+// A value wire between pins of different types carries the number, not the bits: the
+// scaler's float 30 reaches the tick's int MS as 30.
+TEST(PxhostPatch, AValueWireAcrossTypesCarriesTheNumber) {
+    ScratchFolder folder;
+    folder.write("wired.toml", "[modules.scale]\nplugin = \"" + pluginPath("utilkit") +
+                                   "\"\nmodule = \"zk_DSPFloatScaler\"\nset = { INPUT = 3, "
+                                   "MULTIPLY = 10 }\n[modules.tick]\nplugin = \"" +
+                                   pluginPath("utilkit") +
+                                   "\"\nmodule = \"zk_Tick\"\n[wires]\nvalues = "
+                                   "[\"scale.OUTPUT -> tick.MS\"]\n");
+    folder.write("show.script", "init\nidle 100 every 10\nshow\n");
+    const pxtest::Ran ran = runPxhost({"patch", "wired.toml", "--script", "show.script"}, folder);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("show   tick pin 2 \"MS\" = 30\n"), std::string::npos) << ran.out;
+}
+
 }  // namespace
