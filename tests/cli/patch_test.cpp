@@ -350,4 +350,28 @@ TEST(PxhostPatch, AValueWireAcrossTypesCarriesTheNumber) {
     EXPECT_NE(ran.out.find("show   tick pin 2 \"MS\" = 30\n"), std::string::npos) << ran.out;
 }
 
+// The modules run in wire order, not the file's: the value wires follow them. The encoder
+// feeds the shaper, so runs first though written last; the scaler's -20 still reaches the
+// shaper's X1.
+TEST(PxhostPatch, ValueWiresFollowTheModulesIntoWireOrder) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav",
+                     {48000, {std::vector<float>(480, 0.25f), std::vector<float>(480, 0.5f)}});
+    folder.write("reordered.toml",
+                 "[modules.shaper]\nplugin = \"" + pluginPath("utilkit") +
+                     "\"\nmodule = \"zk_4Shaping\"\n[modules.scale]\nplugin = \"" +
+                     pluginPath("utilkit") +
+                     "\"\nmodule = \"zk_DSPFloatScaler\"\nset = { INPUT = -2, MULTIPLY = 10 "
+                     "}\n[modules.enc]\nplugin = \"" +
+                     pluginPath("matrixenc") +
+                     "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> enc.Left\", \"in.1 -> "
+                     "enc.Right\", \"enc.Mid -> shaper.INPUT\", \"shaper.OUTPUT -> "
+                     "out.0\"]\nvalues = [\"scale.OUTPUT -> shaper.X1\"]\n");
+    folder.write("show.script", "idle 50 every 10\nshow\n");
+    const pxtest::Ran ran = runPxhost(
+        {"patch", "reordered.toml", "in.wav", "out.wav", "--script", "show.script"}, folder);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("show   shaper pin 2 \"X1\" = -20\n"), std::string::npos) << ran.out;
+}
+
 }  // namespace
