@@ -146,6 +146,7 @@ void AudioInstance::buildPins(const std::vector<PXPinProperties>& descriptions) 
             continue;
         }
         pin.storage.assign(storage, std::bit_cast<float>(kGuardBits));
+        pin.around.assign(2 * kGuardSamples, 0.0f);
         std::fill_n(pin.storage.begin() + kGuardSamples, m_config.block_size,
                     pin.direction == DR_IN ? std::bit_cast<float>(pin.value_bits) : 0.0f);
         if (pin.direction == DR_IN) {
@@ -295,10 +296,17 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
     if (m_record == nullptr) {
         return;
     }
+    const bool edges = m_config.check_stretch_edges && !m_config.check_stretch_writes;
+    if (edges) {
+        keepAround(start, count);
+    }
     {
         const PluginCall inside(kModuleSubject, "process", unbound());
         const EntryCall entry(*this, m_watch);
         m_process(m_record->object, start, count);
+    }
+    if (edges) {
+        checkAround(start, count);
     }
     if (!m_config.check_stretch_writes) {
         return;
@@ -317,6 +325,46 @@ void AudioInstance::processChecked(int32_t start, int32_t count) {
                 break;
             }
         }
+    }
+}
+
+// A pin's own storage (not another's, in place or shared) holds the stretch at
+// kGuardSamples + start: the samples kept lie in [start, start + kGuardSamples) and
+// [kGuardSamples + start + count, start + count + 2 * kGuardSamples) of it.
+void AudioInstance::keepAround(int32_t start, int32_t count) {
+    for (HostPin& pin : m_pins) {
+        if (!isAudio(pin) || pin.buffer_owner >= 0 || pin.external != nullptr) {
+            continue;
+        }
+        const auto before = pin.storage.begin() + start;
+        const auto after = before + kGuardSamples + count;
+        std::copy_n(before, kGuardSamples, pin.around.begin());
+        std::copy_n(after, kGuardSamples, pin.around.begin() + kGuardSamples);
+    }
+}
+
+void AudioInstance::checkAround(int32_t start, int32_t count) {
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        HostPin& pin = m_pins[n];
+        if (!isAudio(pin) || pin.buffer_owner >= 0 || pin.external != nullptr) {
+            continue;
+        }
+        const auto before = pin.storage.begin() + start;
+        const auto after = before + kGuardSamples + count;
+        const auto same = [](float a, float b) {
+            return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+        };
+        if (std::equal(before, before + kGuardSamples, pin.around.begin(), same) &&
+            std::equal(after, after + kGuardSamples, pin.around.begin() + kGuardSamples, same)) {
+            continue;
+        }
+        std::copy_n(pin.around.begin(), kGuardSamples, before);
+        std::copy_n(pin.around.begin() + kGuardSamples, kGuardSamples, after);
+        // The host's own work, not the module's call.
+        const pxrt::Paused paused;
+        m_findings.push_back("pin " + std::to_string(n) + " \"" + pin.name +
+                             "\": a sample within " + std::to_string(kGuardSamples) +
+                             " of the stretch written outside it");
     }
 }
 

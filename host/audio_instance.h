@@ -31,6 +31,9 @@ struct AudioConfig {
     bool in_place = false;
     // Report any sample written outside the stretch of a processing call.
     bool check_stretch_writes = false;
+    // Report a sample written next to the stretch: only the guard samples on each side of
+    // it are compared, at little cost, while a whole file plays.
+    bool check_stretch_edges = false;
     // Sample clock at open; block boundaries are counted from it.
     uint32_t start_clock = 0;
 };
@@ -61,6 +64,7 @@ struct HostPin {
     void* member = nullptr;  // bound member, or null
     std::string name;
     std::vector<float> storage;      // DT_FSAMPLE: guard + block + guard
+    std::vector<float> around;       // DT_FSAMPLE: the samples next to the stretch, kept
     int32_t buffer_owner = -1;       // in-place: pin whose storage this pin uses
     int32_t value_bits = 0;          // value pins: current value in the member's representation
     state_type out_state = ST_STOP;  // outputs: last state the module reported
@@ -169,6 +173,10 @@ private:
     // One call of the processing routine; with check_stretch_writes, reports any sample
     // written outside [start, start + count).
     void processChecked(int32_t start, int32_t count);
+    // [the thread that processes] With check_stretch_edges: keeps the kGuardSamples
+    // samples on each side of the stretch, then reports (and mends) a change to them.
+    void keepAround(int32_t start, int32_t count);
+    void checkAround(int32_t start, int32_t count);
     void holdOutputs(int32_t start, int32_t count);
     void deliverDue();
     // Drops every event due now when kMaxDeliveriesPerClock is reached; `still_due` of

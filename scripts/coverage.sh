@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Line and branch coverage of the framework (sdk/) and the plug-ins (modules/) by the
-# native tests. Builds everything with --coverage in a build folder of its own, runs
-# every test, prints a per-file summary and the totals on standard output and writes an
-# HTML report to build/coverage/html/index.html.
+# Line and branch coverage of the framework (sdk/), the plug-ins (modules/) and the host
+# (host/: pxhost, the live client, the real-time watch) by the native tests. Builds
+# everything with --coverage in a build folder of its own, runs every test, prints a
+# per-file summary, the totals and each folder's lines and branches on standard output
+# and writes an HTML report to build/coverage/html/index.html.
 #
 # Branches that only exist for exceptions thrown by the standard library are left out
 # (--exclude-throw-branches): no exception may cross the plug-in boundary, so those
@@ -32,9 +33,14 @@ ctest --test-dir "$build" --output-on-failure "$@" || status=$?
 
 report="$build/html"
 mkdir -p "$report"
-gcovr --root . "$build" --filter 'sdk/' --filter 'modules/' \
+gcovr --root . "$build" --filter 'sdk/' --filter 'modules/' --filter 'host/' \
   --exclude-throw-branches \
   --txt - --print-summary \
-  --html-details "$report/index.html" --html-title "Coverage of sdk/ and modules/"
+  --html-details "$report/index.html" --html-title "Coverage of sdk/, modules/ and host/"
+for folder in sdk modules host; do
+  echo "$folder/:"
+  gcovr --root . "$build" --filter "$folder/" --exclude-throw-branches --txt /dev/null \
+    --print-summary | grep -E '^(lines|branches):'
+done
 echo "HTML report: $report/index.html"
 exit "$status"

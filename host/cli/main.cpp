@@ -1,4 +1,5 @@
 // pxhost: lists, validates, plays and plots the plug-ins from the command line.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -25,6 +26,7 @@
 #include "commands/run_command.h"
 #include "commands/tone_command.h"
 #include "io/child_process.h"
+#include "io/standard_output.h"
 #include "plugins/windows_host.h"
 #include "text/suggestion.h"
 #include "validate/validate_command.h"
@@ -180,15 +182,7 @@ int runCommand(const Command& command, const std::vector<std::string>& words) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A file size limit then fails the write with the system's reason instead of
-    // ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    pxcli::reportPluginCrashes();
-    pxcli::handOverWindowsFiles(argc, argv);
-    const std::vector<std::string> words = withoutVerbosity({argv + 1, argv + argc});
+int dispatch(const std::vector<std::string>& words) {
     if (words.empty()) {
         printUsage(std::cerr);
         return pxcli::kExitUsage;
@@ -212,4 +206,30 @@ int main(int argc, char** argv) {
         }
     }
     return runCommand(*command, arguments);
+}
+
+// The status once standard output is closed: what was printed and lost is a failure.
+int closingOutput(int status, const std::vector<std::string>& words) {
+    try {
+        pxcli::closeStandardOutput();
+    } catch (const pxcli::CliError& error) {
+        const Command* command = words.empty() ? nullptr : findCommand(words[0]);
+        std::cerr << "pxhost"
+                  << (command != nullptr ? std::string(" ") + command->usage->name : std::string())
+                  << ": " << error.what() << '\n';
+        return std::max(status, error.status());
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file size limit then fails the write with the system's reason instead of
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    pxcli::reportPluginCrashes();
+    pxcli::handOverWindowsFiles(argc, argv);
+    const std::vector<std::string> words = withoutVerbosity({argv + 1, argv + argc});
+    return closingOutput(dispatch(words), words);
 }

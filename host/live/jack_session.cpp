@@ -4,9 +4,11 @@
 #include <jack/ringbuffer.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -22,6 +24,12 @@ constexpr size_t kRingPeriods = 64;
 constexpr size_t kReadFrames = 1024;
 constexpr size_t kLargestPeriod = 8192;
 constexpr auto kPoll = std::chrono::milliseconds(5);
+// Period sizes counted one by one; a server that changes its period more often than this
+// has the rest counted together.
+constexpr size_t kPeriodSizes = 16;
+// How long after --seconds by the wall clock a run ends that the periods have not ended:
+// a server's periods run late by a little, and a recording of the run needs them all.
+constexpr auto kLateGrace = std::chrono::milliseconds(500);
 
 double seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9; }
 
@@ -56,6 +64,7 @@ public:
         jack_set_xrun_callback(m_client, &Session::onXrun, this);
         jack_set_buffer_size_callback(m_client, &Session::onPeriod, this);
         jack_set_sample_rate_callback(m_client, &Session::onRate, this);
+        jack_on_info_shutdown(m_client, &Session::onShutdown, this);
     }
 
     ~Session() {
@@ -63,7 +72,9 @@ public:
             m_reader_stop = true;
             m_reader.join();
         }
-        jack_client_close(m_client);  // unregisters the ports
+        if (!m_abandoned) {
+            jack_client_close(m_client);  // unregisters the ports
+        }
         jack_ringbuffer_free(m_ring);
         m_processor.finish();
     }
@@ -78,14 +89,41 @@ public:
         if (m_options.connect) {
             connectToSystem();
         }
-        while (!stop && !m_finished) {
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+        if (m_options.seconds) {
+            deadline = std::chrono::steady_clock::now() + kLateGrace +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(*m_options.seconds));
+        }
+        auto last_period = std::chrono::steady_clock::now();
+        uint64_t periods_seen = 0;
+        while (!stop && !m_finished && !m_server_stopped &&
+               (!deadline || std::chrono::steady_clock::now() < *deadline)) {
             idle();
             std::this_thread::sleep_for(kPoll);
+            if (const uint64_t periods = m_periods_played; periods != periods_seen) {
+                periods_seen = periods;
+                last_period = std::chrono::steady_clock::now();
+            }
         }
-        jack_deactivate(m_client);
+        // A server that stopped, or sends no period any more (stopped by a debugger, a
+        // signal), would never answer the deactivation: the client is left as it is.
+        const auto two_periods = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(2.0 * m_period / std::max<jack_nframes_t>(1, m_rate)));
+        const bool silent = std::chrono::steady_clock::now() - last_period >=
+                            std::max<std::chrono::steady_clock::duration>(kLateGrace, two_periods);
+        m_abandoned = m_server_stopped || silent;
+        if (!m_abandoned) {
+            jack_deactivate(m_client);
+        }
         SessionReport report;
-        report.periods = m_timing.periods();
-        report.period = m_period;
+        report.frames = m_frames;
+        for (const PeriodCount& size : m_sizes) {
+            if (size.periods > 0) {
+                report.periods.push_back(size);
+            }
+        }
+        report.other_periods = m_other_periods;
         report.sample_rate = m_rate;
         report.xruns = m_xruns;
         report.underruns = m_underruns;
@@ -93,6 +131,8 @@ public:
         report.p99 = m_timing.percentile(0.99);
         report.worst = m_timing.worst();
         report.host = m_host_tally;
+        report.server_stopped = m_server_stopped;
+        report.server_silent = silent && !m_server_stopped;
         return report;
     }
 
@@ -177,6 +217,10 @@ private:
         }
         return 0;
     }
+    // [a thread of libjack's] The server has gone: no period comes any more.
+    static void onShutdown(jack_status_t, const char*, void* self) {
+        static_cast<Session*>(self)->m_server_stopped = true;
+    }
     static int onRate(jack_nframes_t rate, void* self) {
         auto* session = static_cast<Session*>(self);
         if (rate != session->m_rate) {
@@ -187,6 +231,9 @@ private:
 
     // [audio] One period.
     void process(jack_nframes_t frames) {
+        if (m_abandoned) {
+            return;
+        }
         timespec start{};
         clock_gettime(CLOCK_MONOTONIC, &start);
         const pxrt::Watching watching(&m_host_tally);
@@ -205,12 +252,28 @@ private:
         }
         m_processor.process(m_in.data(), m_out.data(), static_cast<int32_t>(frames));
         m_frames += frames;
+        countPeriod(frames);
+        m_periods_played.fetch_add(1, std::memory_order_relaxed);
         if (m_options.seconds && static_cast<double>(m_frames) >= *m_options.seconds * m_rate) {
             m_finished = true;
         }
         timespec end{};
         clock_gettime(CLOCK_MONOTONIC, &end);
         m_timing.add((seconds(end) - seconds(start)) * m_rate / frames);
+    }
+
+    // [audio] Without allocating: the sizes have fixed places.
+    void countPeriod(jack_nframes_t frames) {
+        for (PeriodCount& size : m_sizes) {
+            if (size.periods == 0) {
+                size.frames = frames;
+            }
+            if (size.frames == frames) {
+                ++size.periods;
+                return;
+            }
+        }
+        ++m_other_periods;
     }
 
     // [audio] A period of IN's channels from the ring buffer; silence where the reader has
@@ -256,10 +319,15 @@ private:
     jack_nframes_t m_rate = 0;
     jack_nframes_t m_period = 0;
     uint64_t m_frames = 0;
+    std::array<PeriodCount, kPeriodSizes> m_sizes{};
+    uint64_t m_other_periods = 0;
     std::thread m_reader;
     std::atomic<bool> m_reader_stop{false};
     std::atomic<bool> m_source_done{false};
     std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_server_stopped{false};
+    std::atomic<bool> m_abandoned{false};
+    std::atomic<uint64_t> m_periods_played{0};
     std::atomic<uint64_t> m_xruns{0};
     uint64_t m_underruns = 0;
     CallbackTiming m_timing;

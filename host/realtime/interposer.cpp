@@ -256,6 +256,38 @@ int printf(const char* format, ...) {
     return written;
 }
 
+// ---- The checking variants a build with _FORTIFY_SOURCE calls instead -------------
+ssize_t __read_chk(int fd, void* data, size_t size, size_t capacity) {
+    PX_RT_FORWARD(CallKind::kIo, __read_chk, fd, data, size, capacity);
+}
+size_t __fread_chk(void* data, size_t capacity, size_t size, size_t count, FILE* stream) {
+    PX_RT_FORWARD(CallKind::kIo, __fread_chk, data, capacity, size, count, stream);
+}
+int __vfprintf_chk(FILE* stream, int flag, const char* format, va_list arguments) {
+    PX_RT_FORWARD(CallKind::kIo, __vfprintf_chk, stream, flag, format, arguments);
+}
+int __vprintf_chk(int flag, const char* format, va_list arguments) {
+    PX_RT_FORWARD(CallKind::kIo, __vprintf_chk, flag, format, arguments);
+}
+int __fprintf_chk(FILE* stream, int flag, const char* format, ...) {
+    pxrt::count("__fprintf_chk", CallKind::kIo);
+    const pxrt::Paused paused;
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = __vfprintf_chk(stream, flag, format, arguments);
+    va_end(arguments);
+    return written;
+}
+int __printf_chk(int flag, const char* format, ...) {
+    pxrt::count("__printf_chk", CallKind::kIo);
+    const pxrt::Paused paused;
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = __vprintf_chk(flag, format, arguments);
+    va_end(arguments);
+    return written;
+}
+
 }  // extern "C"
 
 #endif  // PX_RT_LEFT_OUT

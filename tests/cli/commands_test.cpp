@@ -48,7 +48,7 @@ TEST(PxhostCommandLine, EveryCommandFollowsTheExitStatusRule) {
         {{"render", "a", "b", "c", "d.wav", "-t", "wav"}, 2, "-t names the format of \"-\""},
         {{"render", "a", "b", "c", "d.wav", "--dither"}, 2, "--dither is for integer samples"},
         {{"render", matrixdec, "0", "missing.wav", "out.wav"}, 1, "cannot read sound file"},
-        {{"render", matrixdec, "0", "stereo.wav", "stereo.wav"}, 1, "is the input file"},
+        {{"render", matrixdec, "0", "stereo.wav", "stereo.wav"}, 2, "is IN stereo.wav"},
         {{"run", "a", "b"}, 2, "missing option --script FILE"},
         {{"run", "a", "b", "c", "--script", "s"}, 2, "extra argument \"c\""},
         {{"run", utilkit, "zk_Tick", "--script", "none.txt"}, 1, "cannot read script none.txt"},

@@ -126,8 +126,11 @@ void expectReportsNameTheInterruption(const ScratchFolder& folder, const std::st
     ASSERT_FALSE(doc.is_discarded()) << out;
     EXPECT_NE(doc.dump().find(note), std::string::npos) << doc.dump();
     EXPECT_EQ(doc["summary"]["passed"], false);
+    // The plug-in whose checks were cut short is not reported validated.
+    EXPECT_EQ(doc["plugins"][0]["status"], "interrupted") << doc.dump();
     const std::string junit = pxtest::readFile(folder / "j.xml");
     EXPECT_NE(junit.find(note), std::string::npos) << junit;
+    EXPECT_NE(junit.find("name=\"every check run\""), std::string::npos) << junit;
 #ifdef PX_TEST_READS_XML
     xmlDocPtr xml = xmlReadMemory(junit.data(), static_cast<int>(junit.size()), nullptr, "UTF-8",
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -201,6 +204,27 @@ TEST(PxhostInterruption, EveryCommandEndsByTheSignalAndLeavesNothingBehind) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A run started with SIGHUP ignored (nohup) keeps ignoring it, and still ends by SIGTERM.
+TEST(PxhostInterruption, AnIgnoredHangupStaysIgnored) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", {48000, {std::vector<float>(4800, 0.25f)}});
+    const pxtest::Ran ran =
+        pxtest::runShell("trap '' HUP\n\"$PXHOST\" render " + fixturePlugin("process_hang") +
+                             " 0 in.wav out.wav & run=$!\n"
+                             "until ls out.wav.pxhost-* >/dev/null 2>&1; do sleep 0.05; done\n"
+                             "kill -HUP $run\n"
+                             // Nothing to wait for but the signal's effect, were it not ignored.
+                             "sleep 0.5\n"
+                             "kill -0 $run && echo running\n"
+                             "kill -TERM $run; wait $run; echo \"status $?\"\n",
+                         folder);
+    EXPECT_EQ(ran.out, "running\nstatus 143\n") << ran.err;
 }
 
 }  // namespace

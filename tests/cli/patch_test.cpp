@@ -308,4 +308,83 @@ TEST(PxhostPatchExamples, WidenDoublesTheSide) {
     }
 }
 
+// --panel plays at the wall clock's pace: with --seconds over a longer file the output
+// ends where the wall clock stopped the run, its timeline stays in time order, the file
+// is not called short, and OUT may be left out.
+TEST(PxhostPatchPanel, SecondsEndTheFileWhereTheWallClockStopsIt) {
+    ScratchFolder folder;
+    constexpr int kRate = 48000;
+    pxtest::writeWav(folder / "long.wav", {kRate, {std::vector<float>(30 * kRate, 0.25f)}});
+    folder.write("gain.toml", "[modules.g]\nplugin = \"" + pluginPath("example") +
+                                  "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> g.Input\", "
+                                  "\"g.Output -> out.0\"]\n");
+    for (const bool with_out : {true, false}) {
+        SCOPED_TRACE(with_out ? "with OUT" : "without OUT");
+        std::vector<std::string> args{"patch", "gain.toml", "long.wav"};
+        if (with_out) {
+            args.push_back("out.wav");
+        }
+        args.insert(args.end(), {"--panel", "--seconds", "0.3"});
+        const pxtest::Ran ran = runPxhost(args, folder);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        long last_ms = 0;
+        std::istringstream lines(ran.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" ms ") == std::string::npos) {
+                continue;
+            }
+            const long ms = std::stol(line);
+            EXPECT_GE(ms, last_ms) << ran.out;
+            last_ms = ms;
+        }
+        EXPECT_LT(last_ms, 5000) << ran.out;
+        if (with_out) {
+            const size_t frames = readWav(folder / "out.wav").channels[0].size();
+            EXPECT_GT(frames, 0u);
+            EXPECT_LE(frames, static_cast<size_t>(last_ms + 50) * kRate / 1000) << ran.out;
+        }
+    }
+}
+
+// A value wire between pins of different types carries the number, not the bits: the
+// scaler's float 30 reaches the tick's int MS as 30.
+TEST(PxhostPatch, AValueWireAcrossTypesCarriesTheNumber) {
+    ScratchFolder folder;
+    folder.write("wired.toml", "[modules.scale]\nplugin = \"" + pluginPath("utilkit") +
+                                   "\"\nmodule = \"zk_DSPFloatScaler\"\nset = { INPUT = 3, "
+                                   "MULTIPLY = 10 }\n[modules.tick]\nplugin = \"" +
+                                   pluginPath("utilkit") +
+                                   "\"\nmodule = \"zk_Tick\"\n[wires]\nvalues = "
+                                   "[\"scale.OUTPUT -> tick.MS\"]\n");
+    folder.write("show.script", "init\nidle 100 every 10\nshow\n");
+    const pxtest::Ran ran = runPxhost({"patch", "wired.toml", "--script", "show.script"}, folder);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("show   tick pin 2 \"MS\" = 30\n"), std::string::npos) << ran.out;
+}
+
+// The modules run in wire order, not the file's: the value wires follow them. The encoder
+// feeds the shaper, so runs first though written last; the scaler's -20 still reaches the
+// shaper's X1.
+TEST(PxhostPatch, ValueWiresFollowTheModulesIntoWireOrder) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav",
+                     {48000, {std::vector<float>(480, 0.25f), std::vector<float>(480, 0.5f)}});
+    folder.write("reordered.toml",
+                 "[modules.shaper]\nplugin = \"" + pluginPath("utilkit") +
+                     "\"\nmodule = \"zk_4Shaping\"\n[modules.scale]\nplugin = \"" +
+                     pluginPath("utilkit") +
+                     "\"\nmodule = \"zk_DSPFloatScaler\"\nset = { INPUT = -2, MULTIPLY = 10 "
+                     "}\n[modules.enc]\nplugin = \"" +
+                     pluginPath("matrixenc") +
+                     "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> enc.Left\", \"in.1 -> "
+                     "enc.Right\", \"enc.Mid -> shaper.INPUT\", \"shaper.OUTPUT -> "
+                     "out.0\"]\nvalues = [\"scale.OUTPUT -> shaper.X1\"]\n");
+    folder.write("show.script", "idle 50 every 10\nshow\n");
+    const pxtest::Ran ran = runPxhost(
+        {"patch", "reordered.toml", "in.wav", "out.wav", "--script", "show.script"}, folder);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("show   shaper pin 2 \"X1\" = -20\n"), std::string::npos) << ran.out;
+}
+
 }  // namespace

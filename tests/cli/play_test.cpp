@@ -223,6 +223,70 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
     EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);
 }
 
+// A live run ends with what ended it: a server that stops is one line and status 1, within
+// a second or two; SIGTERM, SIGINT and SIGHUP end it with the report, then by the signal
+// (143, 130, 129, as a shell shows it); --seconds holds by the wall clock while the server
+// sends no period (stopped), with a warning.
+TEST(PxhostPlay, ALiveRunEndsWhenTheServerStopsOrASignalComes) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    const std::string play = "play " + pluginPath("matrixenc") + " 0";
+    const std::string patch = "patch " + widen() + " --live";
+    const struct {
+        std::string command;
+        const char* action;  // once the client's ports are up; $jackd, $run the processes
+        int status;
+        const char* err;  // all of standard error
+        const char* out;  // in the report
+    } cases[] = {
+        {play + " --seconds 20", "kill $jackd", 1, "pxhost play: the JACK server stopped\n", ""},
+        {patch + " --seconds 20", "kill $jackd", 1, "pxhost patch: the JACK server stopped\n", ""},
+        {play + " --seconds 20", "kill -TERM $run", 143, "", " periods of 256 frames"},
+        {play + " --seconds 20", "kill -INT $run", 130, "", " periods of 256 frames"},
+        {patch + " --seconds 20", "kill -HUP $run", 129, "", " periods of 256 frames"},
+        {play + " --seconds 1", "kill -STOP $jackd", 0,
+         "pxhost play: warning: the JACK server sent no period at the end of the run\n", "play: "},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + " / " + c.action);
+        const std::string script =
+            "export JACK_DEFAULT_SERVER=pxhost-test-end-" + std::to_string(getpid()) + "-" +
+            std::to_string(row++) +
+            "\n"
+            "jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+            "trap 'kill -KILL $jackd 2>/dev/null' EXIT\n"
+            "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+            // A shell starts its background jobs with SIGINT ignored; pxhost keeps that.
+            "env --default-signal=INT \"$PXHOST\" " +
+            c.command +
+            " > out.txt 2> err.txt & run=$!\n"
+            // The ports come just before the activation: a moment more, and it plays.
+            "for i in $(seq 100); do jack_lsp | grep -q pxhost: && break; sleep 0.05; done\n"
+            "sleep 0.3\n" +
+            c.action +
+            "\nstart=$(date +%s%N)\n"
+            "wait $run; echo $? > status.txt\n"
+            "echo $(( ($(date +%s%N) - start) / 1000000 )) > ms.txt\n"
+            // A server stopped with a client may leave its name registered, and JACK keeps
+            // eight: one of the same name takes the entry over, and stopped without a
+            // client gives it back.
+            "kill -KILL $jackd; wait $jackd\n"
+            "jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
+            "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n"
+            "kill $jackd; wait $jackd\n";
+        runShell(script, folder);
+        EXPECT_EQ(std::stoi(pxtest::readFile(folder / "status.txt")), c.status);
+        EXPECT_EQ(pxtest::readFile(folder / "err.txt"), c.err);
+        const std::string out = pxtest::readFile(folder / "out.txt");
+        EXPECT_NE(out.find(c.out), std::string::npos) << out;
+        // Well within --seconds: the run ended by what happened, not by its length.
+        EXPECT_LT(std::stoi(pxtest::readFile(folder / "ms.txt")), 3000);
+    }
+}
+
 // A module that overflows its stack on the server's process thread, well after the
 // warm-up the main thread plays, is named as any crash.
 TEST(PxhostPlay, AStackOverflowInTheCallbackIsNamed) {

@@ -58,6 +58,7 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
     } cases[] = {
         {"rt_allocates", "realtime-allocation", kAllocationCall},
         {"rt_locks", "realtime-locks", "calls pthread_mutex_lock "},
+        {"rt_sleeps", "realtime-locks", "calls usleep "},
         // GCC writes a constant line with fputs as fwrite.
         {"rt_prints", "realtime-io", "calls fwrite 1 time while processing"},
     };
@@ -82,6 +83,36 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
         const std::string caller = reason.substr(from);
         EXPECT_NE(caller.find("Allocates"), std::string::npos) << caller;
         EXPECT_NE(caller.find(" in realtime_faults.so"), std::string::npos) << caller;
+    }
+}
+
+// A formatted print is caught under the name the module imports: built with
+// _FORTIFY_SOURCE, as many distributions build by default, that is the C library's
+// checking variant.
+TEST(PxhostValidateRealtime, AFormattedPrintIsCaughtInAFortifiedBuildToo) {
+    const struct {
+        const char* fixture;
+        const char* reason;
+    } builds[] = {
+        {"realtime_faults", "calls fprintf 1 time while processing"},
+        {"realtime_faults_fortified", "calls __fprintf_chk 1 time while processing"},
+    };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.fixture);
+        ScratchFolder folder;
+        const auto validated =
+            validateJson({"--only", "realtime-io", "--module", "rt_prints_formatted",
+                          pxtest::fixturePlugin(build.fixture)},
+                         folder);
+        const auto plugin = pluginOf(validated.doc, std::string(build.fixture) + ".so");
+        ASSERT_FALSE(plugin.is_null()) << validated.report;
+        if (outcomeOf(plugin, "rt_prints_formatted", "realtime-io") == "skipped") {
+            GTEST_SKIP() << "a sanitizer build: " << validated.report;
+        }
+        EXPECT_EQ(outcomeOf(plugin, "rt_prints_formatted", "realtime-io"), "failed");
+        EXPECT_TRUE(
+            pxtest::notesMention(plugin, "rt_prints_formatted", "realtime-io", build.reason))
+            << validated.report;
     }
 }
 

@@ -185,3 +185,50 @@ TEST(PxhostRender, ErrorsLeaveNoOutputFile) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// What the host notices while render, run and patch play is reported as validate reports
+// it, a fault repeated every block once with its count: a write next to the stretch (the
+// guard samples around it), a callback from another thread.
+TEST(PxhostRender, HostFindingsAreReportedOnceWithTheirCount) {
+    ScratchFolder folder;
+    // 4800 frames in blocks of 480: ten processing calls.
+    pxtest::writeWav(folder / "in.wav", {48000, {std::vector<float>(4800, 0.5f)}});
+    folder.write("overrun.toml", "[modules.o]\nplugin = \"" + pxtest::fixturePlugin("faulty") +
+                                     "\"\nmodule = \"faulty_overrun\"\n[wires]\naudio = "
+                                     "[\"in.0 -> o.In\", \"o.Out -> out.0\"]\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* finding;
+    } cases[] = {
+        {{"render", pxtest::fixturePlugin("faulty"), "faulty_overrun", "in.wav", "out.wav",
+          "--block", "480"},
+         "host finding: pin 1 \"Out\": a sample within 16 of the stretch written outside it "
+         "(10 times)\n"},
+        {{"patch", "overrun.toml", "in.wav", "out.wav", "--block", "480"},
+         "host finding: o: pin 1 \"Out\": a sample within 16 of the stretch written outside "
+         "it (10 times)\n"},
+        {{"render", pxtest::fixturePlugin("realtime_faults"), "rt_other_thread", "in.wav",
+          "out.wav", "--block", "480"},
+         "host finding: host callback 3 made outside the host's call into the module or on "
+         "another thread than it (10 times)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const pxtest::Ran ran = runPxhost(c.args, folder);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_NE(ran.out.find(c.finding), std::string::npos) << ran.out;
+        EXPECT_EQ(occurrences(ran.out, "host finding"), 1u) << ran.out;
+    }
+}
+
+}  // namespace

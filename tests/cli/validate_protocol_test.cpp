@@ -22,6 +22,8 @@ TEST(PxhostValidateProtocol, EachFaultFailsItsCheckNamingThePin) {
         {"pf_empty_name", "pins-well-formed", "pin 2 \"\" has an empty name"},
         {"pf_default_not_a_choice", "pins-well-formed",
          "pin 2 \"Mode\" has default \"2\", which is none of its choices \"Off=0,On=1\""},
+        {"pf_default_not_a_number", "pins-well-formed",
+         "pin 0 \"In\" has default text \"loud\", which is no value of its type"},
         {"pf_unknown_flag", "pins-well-formed", "pin 2 \"Mode\" has unknown flag bits 0x20"},
         {"pf_choices_without_values", "pins-well-formed",
          "pin 2 \"Mode\" is an enum without a list of label=value choices"},

@@ -101,6 +101,11 @@ module = "zk_DSPFloatScaler"
 values = ["zspan.OUTPUT -> tenths.INPUT"]
 )",
          {"zspan", "tenths"}},
+        {"names against the alphabet on one line",
+         R"(
+modules = { zspan = { plugin = "utilkit", module = "zk_DSPFloatScaler" }, tenths = { plugin = "utilkit", module = "zk_DSPFloatScaler" } }
+)",
+         {"zspan", "tenths"}},
         // Audio wires come first: what feeds a module runs before it.
         {"audio wires before the file",
          R"(

@@ -20,6 +20,8 @@ TEST(PanelMessage, SetsReadAsAScriptWritesThem) {
         {R"({"type":"set","module":"t","pin":"1","value":true})", "t.1", "on"},
         {R"({"type":"set","module":"t","pin":"1","value":false})", "t.1", "off"},
         {R"({"type":"set","module":"b","pin":"0","value":0.7})", "b.0", "0.7"},
+        // Nine significant digits, enough to give back any float.
+        {R"({"type":"set","module":"b","pin":"0","value":0.123456789})", "b.0", "0.123456789"},
         {R"({"type":"set","module":"l","pin":"0","value":"a \"b\""})", "l.0", "a \"b\""},
         {R"({"value":"","pin":"0","module":"l","type":"set","extra":1})", "l.0", ""},
     };

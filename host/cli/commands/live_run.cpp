@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli_error.h"
-#include "liveplay/interrupt.h"
+#include "io/interruption.h"
 #include "liveplay/live_report.h"
 #include "liveplay/live_script.h"
 #include "liveplay/typed_commands.h"
@@ -57,10 +57,13 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
     if (const auto path = args.value("script")) {
         script.emplace(*path, patch, module);
     }
-    const std::atomic<bool>& stop = stopOnInterrupt();
+    // SIGINT, SIGTERM and SIGHUP end the run with its report, then the program by the signal.
+    reportInterruptions();
+    std::atomic<bool> stop{false};
     pxlive::SessionReport report;
     try {
         report = pxlive::runSession(processor, source, options, stop, commands, [&] {
+            stop = interruption() != 0;
             typed.poll();
             if (script) {
                 script->poll(commands);
@@ -71,6 +74,16 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
     }
     const bool broke = printLiveReport(std::cout, command, report, processor.moduleTallies());
     printLiveStates(std::cout, patch, processor);
+    if (report.server_stopped) {
+        throw CliError("the JACK server stopped");
+    }
+    if (report.server_silent) {
+        std::cerr << "pxhost " << command
+                  << ": warning: the JACK server sent no period at the end of the run\n";
+    }
+    if (const int signal_number = interruption(); signal_number != 0) {
+        endByInterruption(signal_number);
+    }
     if (broke && args.flag("strict")) {
         std::cerr << "pxhost: the audio callback broke the real-time rules (--strict)\n";
         return 1;

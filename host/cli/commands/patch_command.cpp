@@ -17,6 +17,7 @@
 #include "engine/patch_wiring.h"
 #include "engine/play_defaults.h"
 #include "engine/run_output.h"
+#include "io/file_clash.h"
 #include "io/output_rules.h"
 #include "text/text_format.h"
 #ifdef PXHOST_PANEL
@@ -124,10 +125,18 @@ int patchCommand(const std::vector<std::string>& words) {
     if (reads_input && in_path.empty()) {
         throw UsageError("missing IN: " + fileWire(patch, true) + " reads the input file");
     }
-    if (patch.output_channels > 0 && out_path.empty()) {
+    if (patch.output_channels > 0 && out_path.empty() && !panelRequested(args)) {
         throw UsageError("missing OUT: " + fileWire(patch, false) +
                          " writes the output file (- for standard output)");
     }
+    std::vector<NamedFile> read{{"PATCH", patch.path}, {"IN", in_path}};
+    if (const auto script = args.value("script")) {
+        read.push_back({"--script", *script});
+    }
+    for (const auto& library : patch.libraries) {
+        read.push_back({"the plug-in", library->path()});
+    }
+    refuseFileClashes(read, {{"OUT", out_path}});
     std::vector<ScriptStep> steps;
     if (const auto script = args.value("script")) {
         steps = readScriptFile(*script);
@@ -151,7 +160,6 @@ int patchCommand(const std::vector<std::string>& words) {
     std::optional<SoundFormat> format;
     if (!out_path.empty()) {
         format = formatForPath(out_path, bits);
-        refuseToOverwrite(in_path, out_path);
     }
     std::optional<SoundReader> reader;
     double file_rate = kDefaultRate;

@@ -13,6 +13,7 @@
 #include "engine/play_defaults.h"
 #include "engine/signal_play.h"
 #include "io/atomic_file.h"
+#include "io/file_clash.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
 #include "text/text_format.h"
@@ -129,6 +130,8 @@ int plotCommand(const std::vector<std::string>& words) {
         throw UsageError("--from must be below --to");
     }
 
+    refuseFileClashes({{"the plug-in", findPluginFile(args.positional()[0]).value_or("")}},
+                      {{"OUT", picture}});
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);

@@ -11,6 +11,7 @@
 #include "engine/patch_player.h"
 #include "engine/play_defaults.h"
 #include "engine/run_output.h"
+#include "io/file_clash.h"
 #include "io/output_rules.h"
 #include "io/resampled_source.h"
 #include "io/sound_file.h"
@@ -40,7 +41,7 @@ std::vector<std::string> names(const std::vector<PinInfo>& pins) {
 void printReport(std::ostream& out, const RenderReport& report,
                  const std::vector<PinInfo>& out_pins) {
     printStateReport(out, report, out_pins, "  ", "the module ");
-    for (const std::string& finding : report.findings) {
+    for (const std::string& finding : repeatsCounted(report.findings)) {
         out << "  host finding: " << finding << '\n';
     }
 }
@@ -146,6 +147,9 @@ int renderCommand(const std::vector<std::string>& words) {
     if (args.value("bits")) {
         bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
     }
+    refuseFileClashes(
+        {{"the plug-in", findPluginFile(args.positional()[0]).value_or("")}, {"IN", in_path}},
+        {{"OUT", out_path}});
     const SoundFormat format = formatForPath(out_path, bits, args.value("type"));
     const bool dither = args.flag("dither");
     if (dither && args.flag("no-dither")) {
@@ -158,7 +162,6 @@ int renderCommand(const std::vector<std::string>& words) {
     if (json && out_path == kStandardStream) {
         throw UsageError("--json takes standard output: OUT must be a file");
     }
-    refuseToOverwrite(in_path, out_path);
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);

@@ -15,6 +15,8 @@ pxhost::AudioConfig configFor(const AudioGraphSetup& setup, bool in_place) {
     config.sample_rate = setup.sample_rate;
     config.block_size = setup.block_size;
     config.in_place = in_place;
+    // What render, run and patch report of writes outside the stretch.
+    config.check_stretch_edges = true;
     return config;
 }
 

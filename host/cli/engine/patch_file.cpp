@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "cli_error.h"
 
@@ -131,6 +132,7 @@ private:
             PatchModuleEntry module;
             module.name = std::string(key.str());
             module.line = static_cast<int>(key.source().begin.line);
+            module.column = static_cast<int>(key.source().begin.column);
             if (module.name == kInputChannels || module.name == kOutputChannels ||
                 module.name.empty() || module.name.find('.') != std::string::npos) {
                 throw EntryError(m_path, key.source(),
@@ -141,9 +143,10 @@ private:
             patch.modules.push_back(std::move(module));
         }
         // The table keeps its keys sorted; the patch keeps the modules as written.
-        std::stable_sort(
-            patch.modules.begin(), patch.modules.end(),
-            [](const PatchModuleEntry& a, const PatchModuleEntry& b) { return a.line < b.line; });
+        std::stable_sort(patch.modules.begin(), patch.modules.end(),
+                         [](const PatchModuleEntry& a, const PatchModuleEntry& b) {
+                             return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+                         });
     }
 
     void readModule(const toml::table& table, PatchModuleEntry& module) const {

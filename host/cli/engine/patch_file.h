@@ -26,7 +26,8 @@ struct PatchModuleEntry {
     std::string plugin;
     std::string module;
     std::vector<PatchSetEntry> set;
-    int line = 0;  // the table's header
+    int line = 0;    // the table's header
+    int column = 0;  // of the name, which orders modules written on one line
     // The keys' own lines, which errors about them cite.
     int plugin_line = 0;
     int module_line = 0;

@@ -36,6 +36,8 @@ void PatchPlayer::play(std::ostream& timeline) {
     }
     if (m_play.live) {
         m_play.live(script, m_panel, m_graph);
+        // What the wall clock did not reach was not played: the files end there.
+        m_stream.endHere();
     }
     driver->finish();
     script.flush();

@@ -26,11 +26,11 @@ void printPatchReport(std::ostream& out, const Patch& patch, const AudioGraph& g
             out << "  " << module.name << " (" << module.info.name << ")\n";
             printStateReport(out, report, audioPins(module.pins, DR_OUT), "    ", "");
         }
-        for (const std::string& finding : report.findings) {
+        for (const std::string& finding : repeatsCounted(report.findings)) {
             out << "  host finding: " << module.name << ": " << finding << '\n';
         }
     }
-    for (const std::string& finding : panel.findings()) {
+    for (const std::string& finding : repeatsCounted(panel.findings())) {
         out << "  host finding: " << finding << '\n';
     }
 }

@@ -147,4 +147,13 @@ void PatchStream::finish() {
     }
 }
 
+void PatchStream::endHere() {
+    const uint64_t here = position();
+    if (m_reader != nullptr) {
+        m_file_end = std::min(m_file_end.value_or(here), here);
+    } else {
+        m_length = here;
+    }
+}
+
 }  // namespace pxcli

@@ -37,6 +37,10 @@ public:
     void advanceTo(uint64_t sample, bool to_file_end = false);
     // Plays to the end of the input file, or to `length`, and completes the output.
     void finish();
+    // Makes the run end where it stands: the input file is read no further and the output
+    // ends here (a live run the wall clock or a signal stopped). Called on the engine's
+    // thread, or on the caller's while the engine waits (AudioDriver::advanceTo returned).
+    void endHere();
     uint64_t position() const { return m_graph.position(); }
     const StreamTotals& totals() const { return m_totals; }
 

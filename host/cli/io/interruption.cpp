@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 
 #include "io/atomic_file.h"
 
@@ -66,6 +67,8 @@ void reportInterruptions() {
 int interruption() { return g_signal; }
 
 void endByInterruption(int signal_number) {
+    // What was printed is written before the signal ends the program.
+    std::fflush(stdout);
     signal(signal_number, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);

@@ -16,7 +16,8 @@ void handleInterruptions();
 void reportInterruptions();
 // The signal that interrupted the run, 0 while none has.
 int interruption();
-// Ends the program by the signal itself, as one it does not handle would: its parent
+// Ends the program by the signal itself, as one it does not handle would, once standard
+// output is flushed: its parent
 // learns of the interruption (a shell's loop stops; the status shows 128 + the number).
 [[noreturn]] void endByInterruption(int signal_number);
 

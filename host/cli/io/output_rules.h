@@ -7,10 +7,6 @@
 
 namespace pxcli {
 
-// Throws CliError when OUT is IN under any name (compared by device and inode): writing
-// over the input would destroy it before it is read to the end.
-void refuseToOverwrite(const std::string& in_path, const std::string& out_path);
-
 // Integer samples clipped at full scale: a warning on standard error naming the command,
 // or, when `strict`, a CliError.
 void reportClipped(const SoundWriter& writer, const SoundFormat& format, bool strict,

@@ -142,6 +142,11 @@ bool SoundReader::lengthKnown() const {
 }
 
 bool SoundReader::truncated() const {
+    // A run that stopped before the end (a live run the wall clock ended) read no less
+    // than the file holds.
+    if (!m_ended) {
+        return false;
+    }
     if (m_read < m_info.frames && lengthKnown()) {
         return true;
     }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "px_codes.h"
+#include "text/text_format.h"
 
 namespace pxcli {
 namespace {
@@ -30,8 +31,18 @@ std::string callsOf(const pxrt::Tally& tally) {
 bool printLiveReport(std::ostream& out, const std::string& word,
                      const pxlive::SessionReport& report,
                      const std::vector<std::pair<std::string, const pxrt::Tally*>>& modules) {
-    out << word << ": " << report.periods << " periods of " << report.period << " frames at "
-        << report.sample_rate << " Hz, " << report.xruns << " xruns, " << report.underruns
+    out << word << ": " << report.frames << " frames in ";
+    for (size_t k = 0; k < report.periods.size(); ++k) {
+        out << (k == 0 ? "" : ", ") << report.periods[k].periods
+            << (k == 0 ? " periods of " : " of ") << report.periods[k].frames << " frames";
+    }
+    if (report.periods.empty()) {
+        out << "no period";
+    }
+    if (report.other_periods > 0) {
+        out << ", " << report.other_periods << " of other sizes";
+    }
+    out << " at " << report.sample_rate << " Hz, " << report.xruns << " xruns, " << report.underruns
         << " periods the reader had not filled\n"
         << "callback: median " << percent(report.median) << ", 99th percentile "
         << percent(report.p99) << ", worst " << percent(report.worst) << " of the period\n";
@@ -61,7 +72,7 @@ void printLiveStates(std::ostream& out, const Patch& patch, const GraphProcessor
         const PatchModule& module = patch.modules[m];
         out << "  " << module.name << " (" << module.info.name << ")\n";
         printStateReport(out, processor.report(m), audioPins(module.pins, DR_OUT), "    ", "");
-        for (const std::string& finding : processor.report(m).findings) {
+        for (const std::string& finding : repeatsCounted(processor.report(m).findings)) {
             out << "  host finding: " << module.name << ": " << finding << '\n';
         }
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "io/file_clash.h"
 #include "plugin_library.h"
 #include "plugins/plugin_lookup.h"
 #include "plugins/report_merge.h"
@@ -205,6 +206,21 @@ std::string readAndRemove(const std::string& path) {
         }
         if (kinds[i] != FileKind::kOwn) {
             foreign.push_back(arguments[i]);
+        }
+    }
+    // The report the two runs' reports become is written here: it must not be a plug-in.
+    if (junit) {
+        std::vector<NamedFile> plugins;
+        for (size_t i = 1; i < arguments.size(); ++i) {
+            if (kinds[i] != FileKind::kNone && arguments[i] != *junit) {
+                plugins.push_back({"the plug-in", *findPluginFile(arguments[i])});
+            }
+        }
+        try {
+            refuseFileClashes(plugins, {{kJunitOption, *junit}});
+        } catch (const UsageError& error) {
+            std::cerr << "pxhost: " << error.what() << '\n';
+            std::exit(kExitUsage);
         }
     }
     const auto command = std::find_if(arguments.begin() + 1, arguments.end(),

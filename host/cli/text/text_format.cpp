@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <unordered_map>
 
 namespace pxcli {
 namespace {
@@ -60,6 +61,22 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
 
 std::string counted(size_t count, const std::string& singular, const std::string& plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::vector<std::string> repeatsCounted(const std::vector<std::string>& lines) {
+    std::vector<std::string> first;
+    std::unordered_map<std::string, size_t> times;
+    for (const std::string& line : lines) {
+        if (times[line]++ == 0) {
+            first.push_back(line);
+        }
+    }
+    for (std::string& line : first) {
+        if (const size_t n = times[line]; n > 1) {
+            line += " (" + std::to_string(n) + " times)";
+        }
+    }
+    return first;
 }
 
 }  // namespace pxcli

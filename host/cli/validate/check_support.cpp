@@ -93,7 +93,7 @@ std::vector<PinInfo> valueInputs(const std::vector<PinInfo>& pins) {
 
 void failFindings(const pxhost::AudioInstance& audio, const std::string& situation,
                   Result& result) {
-    for (const std::string& finding : audio.findings()) {
+    for (const std::string& finding : repeatsCounted(audio.findings())) {
         result.fail(finding + " (" + situation + ")");
     }
 }

@@ -31,8 +31,9 @@ void writeChecks(const std::vector<CheckRecord>& checks, JsonWriter& json) {
 void writePlugin(const PluginRecord& plugin, JsonWriter& json) {
     json.beginObject();
     json.member("path", plugin.path);
-    const bool validated = plugin.status == ListingStatus::kListed;
-    json.member("status", validated ? "validated" : listingStatusName(plugin.status));
+    const bool validated = plugin.status == ListingStatus::kListed && !plugin.interrupted;
+    const ListingStatus status = plugin.interrupted ? ListingStatus::kInterrupted : plugin.status;
+    json.member("status", validated ? "validated" : listingStatusName(status));
     if (!validated) {
         json.member("reason", plugin.reason);
     }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kPluginClass = "plug-in";
 constexpr const char* kLoadCase = "load";
+constexpr const char* kInterruptedCase = "every check run";
 constexpr const char* kModuleOption = "--module";
 
 // How a case ends in JUnit's terms: a failure is a finding, an error is a crash or a
@@ -102,6 +103,14 @@ Suite pluginSuite(const PluginRecord& plugin, bool strict) {
         for (const CheckRecord& record : module.checks) {
             suite.cases.push_back(checkCase(classname, record, strict));
         }
+    }
+    // Checks cut short make the plug-in's validation an error, whatever those run found.
+    if (plugin.interrupted) {
+        Case end(kPluginClass, kInterruptedCase);
+        end.verdict = Verdict::kError;
+        end.type = listingStatusName(ListingStatus::kInterrupted);
+        end.message = end.body = plugin.reason;
+        suite.cases.push_back(end);
     }
     return suite;
 }

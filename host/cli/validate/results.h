@@ -28,7 +28,8 @@ struct ModuleRecord {
 struct PluginRecord {
     std::string path;
     ListingStatus status = ListingStatus::kListed;
-    std::string reason;               // why it was not validated
+    std::string reason;               // why it was not validated, or not to the end
+    bool interrupted = false;         // listed, but a signal cut its checks short
     std::vector<CheckRecord> checks;  // the plug-in's own checks
     std::vector<ModuleRecord> modules;
 };

@@ -17,8 +17,10 @@
 #include "arguments.h"
 #include "cli_error.h"
 #include "io/atomic_file.h"
+#include "io/file_clash.h"
 #include "io/interruption.h"
 #include "plugins/plugin_listing.h"
+#include "plugins/plugin_lookup.h"
 #include "text/suggestion.h"
 #include "text/text_table.h"
 #include "validate/isolation.h"
@@ -153,6 +155,10 @@ public:
             m_report.module(module);
             target.module = info.index;
             runChecks(target, file, Scope::kModule, plugin_hung, module.checks);
+        }
+        if (interruption() != 0) {
+            plugin.interrupted = true;
+            plugin.reason = interruptedNote(interruption());
         }
     }
 
@@ -347,6 +353,11 @@ int validateCommand(const std::vector<std::string>& words) {
     run.budget_seconds = options.budget_seconds.value_or(0);
     // A report that cannot be written is a fault of the command line, found before any
     // check runs rather than after all of them.
+    std::vector<NamedFile> plugins;
+    for (const std::string& name : args.positional()) {
+        plugins.push_back({"the plug-in", findPluginFile(name).value_or("")});
+    }
+    refuseFileClashes(plugins, {{"--junit", args.value("junit").value_or("")}});
     std::optional<AtomicFile> junit;
     if (const auto path = args.value("junit")) {
         try {
