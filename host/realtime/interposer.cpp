@@ -270,7 +270,7 @@ int __vprintf_chk(int flag, const char* format, va_list arguments) {
     PX_RT_FORWARD(CallKind::kIo, __vprintf_chk, flag, format, arguments);
 }
 int __fprintf_chk(FILE* stream, int flag, const char* format, ...) {
-    pxrt::count("__fprintf_chk", CallKind::kIo);
+    pxrt::count("__fprintf_chk", CallKind::kIo, __builtin_return_address(0));
     const pxrt::Paused paused;
     va_list arguments;
     va_start(arguments, format);
@@ -279,7 +279,7 @@ int __fprintf_chk(FILE* stream, int flag, const char* format, ...) {
     return written;
 }
 int __printf_chk(int flag, const char* format, ...) {
-    pxrt::count("__printf_chk", CallKind::kIo);
+    pxrt::count("__printf_chk", CallKind::kIo, __builtin_return_address(0));
     const pxrt::Paused paused;
     va_list arguments;
     va_start(arguments, format);

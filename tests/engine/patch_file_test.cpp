@@ -15,13 +15,13 @@ TEST_F(EngineTest, FaultyPatchesNameTheirLine) {
         {"misspelled wires key",
          "[modules.a]\nplugin = \"utilkit\"\nmodule = \"zk_Tick\"\n[wires]\nvalue = []\n",
          ":5:1: unknown key \"value\" in [wires]"},
-        {"unknown module, on its header's line",
-         "\n[modules.a]\nplugin = \"utilkit\"\nmodule = \"zk_Nope\"\n", ":2: "},
-        {"bad set value, on its header's line",
+        {"unknown module, on its key's line",
+         "\n[modules.a]\nplugin = \"utilkit\"\nmodule = \"zk_Nope\"\n", ":4: "},
+        {"bad set value, on its key's line",
          "[modules.first]\nplugin = \"utilkit\"\nmodule = \"zk_Tick\"\n\n"
          "[modules.a]\nplugin = \"utilkit\"\nmodule = \"zk_DSPFloatScaler\"\n"
          "set = { MULTIPLY = \"lots\" }\n",
-         ":5: "},
+         ":8: "},
         {"wire to a pin the module lacks",
          "[modules.a]\nplugin = \"utilkit\"\nmodule = \"zk_Tick\"\n[wires]\n"
          "values = [\n  \"a.0 -> a.40\",\n]\n",
