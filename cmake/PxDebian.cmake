@@ -32,9 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 # pxhost32 is an i386 program (run under qemu-i386 where the kernel runs no 32-bit ones):
 # its libraries are named with their architecture, which needs i386 added to dpkg first
 # (`dpkg --add-architecture i386`). pxhost plays live through libjack (the JACK 2 library
-# or its PipeWire stand-in) and plots through gnuplot.
+# or its PipeWire stand-in), resamples through libsoxr and plots through gnuplot.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libgcc-s1, libsndfile1, libjack-jackd2-0 | libjack-0.125, cmake (>= 3.25), g++ (>= 4:12), ninja-build | make, libc6:i386, libstdc++6:i386, libgcc-s1:i386, libsndfile1:i386")
+    "libc6, libstdc++6, libgcc-s1, libsndfile1, libsoxr0, libjack-jackd2-0 | libjack-0.125, cmake (>= 3.25), g++ (>= 4:12), ninja-build | make, libc6:i386, libstdc++6:i386, libgcc-s1:i386, libsndfile1:i386")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "g++-mingw-w64-i686, qemu-user, lv2-dev")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuplot")
 set(CPACK_STRIP_FILES OFF)
