@@ -130,7 +130,9 @@ void expectReportsNameTheInterruption(const ScratchFolder& folder, const std::st
     EXPECT_EQ(doc["plugins"][0]["status"], "interrupted") << doc.dump();
     const std::string junit = pxtest::readFile(folder / "j.xml");
     EXPECT_NE(junit.find(note), std::string::npos) << junit;
-    EXPECT_NE(junit.find("name=\"every check run\""), std::string::npos) << junit;
+    // Cut short while loading or while checking (a slow build reaches either): an error
+    // case of its own either way.
+    EXPECT_NE(junit.find("type=\"interrupted\""), std::string::npos) << junit;
 #ifdef PX_TEST_READS_XML
     xmlDocPtr xml = xmlReadMemory(junit.data(), static_cast<int>(junit.size()), nullptr, "UTF-8",
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
