@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
+#include "audio_instance.h"
+#include "loaded_plugin.h"
+#include "px_codes.h"
+#include "px_rules.h"
 #include "pxhost_runner.h"
 
 namespace {
@@ -51,13 +57,38 @@ const std::vector<Played>& table() {
     return rows;
 }
 
-// Every exported module: the three plug-ins' and the example's.
-const char* const kExported[] = {"urn:px:example:ex_Gain",
-                                 "urn:px:matrixdec:ZK_Mid_SideToStereo-A",
-                                 "urn:px:matrixenc:ZK_StereoToMid_Side-A",
-                                 "urn:px:utilkit:zk_4Shaping",
-                                 "urn:px:utilkit:zk_Choke3",
-                                 "urn:px:utilkit:zk_DSPFloatScaler"};
+// The URIs an LV2 host is offered, read from the registries as they are now: every row
+// whose audio side has an audio or value (not text) pin, named by its id with characters
+// outside [A-Za-z0-9_-] as '_'. Modules whose pins all live between panel and host are
+// left out. A new module joins this list by its registry row alone.
+std::vector<std::string> exportedUris() {
+    std::vector<std::string> uris;
+    for (const char* bundle : kBundles) {
+        for (const pxhost::ModuleInfo& module : pxtest::plugin(bundle).modules()) {
+            pxhost::AudioInstance audio(pxtest::plugin(bundle), module.index);
+            if (!audio.valid()) {
+                continue;
+            }
+            const std::vector<PXPinProperties> pins = audio.describe();
+            const bool port = std::ranges::any_of(pins, [](const PXPinProperties& pin) {
+                return px_has_audio_side_pin(pin.flags) && pin.datatype != DT_TEXT;
+            });
+            if (!port) {
+                continue;
+            }
+            std::string slug = module.id;
+            std::ranges::replace_if(
+                slug,
+                [](char c) {
+                    return std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_' && c != '-';
+                },
+                '_');
+            uris.push_back("urn:px:" + std::string(bundle) + ":" + slug);
+        }
+    }
+    std::ranges::sort(uris);
+    return uris;
+}
 
 std::string bundlePath(const std::string& plugin) {
     return (std::filesystem::path(pxtest::pluginPath(plugin)).parent_path() / (plugin + ".lv2"))
@@ -112,8 +143,8 @@ TEST(Lv2Hosts, ValidatorFindsNoErrorAndHostsSeeEveryModule) {
     const std::string env = lv2Folder(folder);
     const auto listed = runShell(env + "lv2ls", folder);
     std::string expected;
-    for (const char* uri : kExported) {
-        expected += std::string(uri) + "\n";
+    for (const std::string& uri : exportedUris()) {
+        expected += uri + "\n";
     }
     EXPECT_EQ(listed.out, expected) << listed.err;
     const auto info = runShell(env + "lv2info urn:px:utilkit:zk_4Shaping", folder);

@@ -271,6 +271,34 @@ TEST(PxhostPatchExamples, RunAlikeTwiceAndOnTheHostsTwoThreads) {
     }
 }
 
+// A script sets no pin a wire feeds, whatever the wire carries and whichever side the pin
+// is on; the run stops before anything plays.
+TEST(PxhostPatchExamples, AScriptSetsNoPinAWireFeeds) {
+    ScratchFolder folder;
+    pxtest::writeWav(folder / "in.wav", stereoSignal(kFrames));
+    const struct {
+        const char* patch;
+        bool files;  // the patch reads and writes sound files
+        const char* step;
+        const char* refused;
+    } cases[] = {
+        {"widen.toml", true, "set side.INPUT 0.5", "side pin 0 \"INPUT\" is fed by a wire"},
+        {"scale.toml", false, "set tenths.INPUT 0.5", "tenths pin 0 \"INPUT\" is fed by a wire"},
+        {"panel.toml", false, "init\nset label.20 1", "label pin 20 \"Bool\" is fed by a wire"},
+    };
+    for (const auto& c : cases) {
+        folder.write("script.txt", std::string(c.step) + "\n");
+        std::vector<std::string> args{"patch", example(c.patch), "--script", "script.txt"};
+        if (c.files) {
+            args.insert(args.begin() + 2, {"in.wav", "out.wav"});
+        }
+        const auto ran = runPxhost(args, folder);
+        EXPECT_EQ(ran.status, 1) << c.patch << "\n" << ran.err;
+        EXPECT_NE(ran.err.find(c.refused), std::string::npos) << c.patch << ":\n" << ran.err;
+        EXPECT_EQ(ran.out, "") << c.patch;
+    }
+}
+
 // A patch that reads the input file, or writes the output file, needs it named: a bad
 // command line, not a run that plays and writes nothing.
 TEST(PxhostPatchExamples, MissingInOrOutIsAUsageError) {

@@ -81,10 +81,8 @@ TEST_F(EngineTest, LiveSettingsTakeOnlyAudioSideInputsNoWireFeeds) {
         const char* text;
         const char* expected;
     } refused[] = {
-        {"side.X1", "is not MODULE.PIN=VALUE"},
-        {"nope.X1=1", "no module \"nope\""},
-        {"side.INPUT=1", "is fed by a wire"},
-        {"side.OUTPUT=1", "is not an audio-side input"},
+        {"side.X1", "is not MODULE.PIN=VALUE"},      {"nope.X1=1", "no module \"nope\""},
+        {"side.INPUT=1", "is fed by a wire"},        {"side.OUTPUT=1", "is an audio-side output"},
         {"side.X1=lots", "\"lots\" is not a value"},
     };
     for (const auto& c : refused) {

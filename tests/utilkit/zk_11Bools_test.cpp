@@ -10,11 +10,15 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
+#include "zk_gui_side.h"
 #include "zk_module_support.h"
 
 namespace {
 
 using namespace zk_support;
+
+// The selector never switches idle requests on, so closing sends none.
+const bool kGuiSide = declareGuiSide("zk_11Bools", {.close_switches = {}});
 
 constexpr const char* kModule = "zk_11Bools";
 

@@ -7,11 +7,21 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
+#include "zk_gui_side.h"
 #include "zk_module_support.h"
 
 namespace {
 
 using namespace zk_support;
+
+// Brings the label to idle on for the GUI-side test every module shares.
+void selectFirstLabel(pxhost::GuiInstance& gui) {
+    gui.presetText(0, "A:,B:,");   // Description
+    gui.presetText(1, "on,off,");  // Selection
+    gui.presetInt(22, 3);          // Time-Out
+    gui.setInt(5, 1);              // the first Bool
+}
+const bool kGuiSide = declareGuiSide("zk_BoolLabel", {.wake = selectFirstLabel, .idle_on = true});
 
 constexpr const char* kModule = "zk_BoolLabel";
 

@@ -9,11 +9,16 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
+#include "zk_gui_side.h"
 #include "zk_module_support.h"
 
 namespace {
 
 using namespace zk_support;
+
+// Initialise starts the count, under either name.
+const bool kGuiSides =
+    declareGuiSide("zk_GStop", {.idle_on = true}) && declareGuiSide("zk_Lock", {.idle_on = true});
 
 constexpr int32_t kPosition = 0;
 constexpr int32_t kBool = 1;

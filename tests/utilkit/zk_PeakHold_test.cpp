@@ -7,11 +7,24 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
+#include "zk_gui_side.h"
 #include "zk_module_support.h"
 
 namespace {
 
 using namespace zk_support;
+
+// Brings the peak hold to idle on for the GUI-side test every module shares.
+void fallFromPeak(pxhost::GuiInstance& gui) {
+    gui.presetFloat(2, 0.5f);  // Fall
+    // Initialise's two writes came back as notifications; seven more are ignored too.
+    for (int i = 0; i < 7; ++i) {
+        gui.setInt(3, 100);  // Count (MS)
+    }
+    gui.setFloat(0, 0.8f);  // a peak
+    gui.setFloat(0, 0.1f);  // below it: wait, then fall
+}
+const bool kGuiSide = declareGuiSide("zk_PeakHold", {.wake = fallFromPeak, .idle_on = true});
 using pxhost::HostClock;
 
 constexpr const char* kModule = "zk_PeakHold";

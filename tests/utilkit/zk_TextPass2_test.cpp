@@ -7,11 +7,19 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
+#include "zk_gui_side.h"
 #include "zk_module_support.h"
 
 namespace {
 
 using namespace zk_support;
+
+// Brings the text relay to idle on for the GUI-side test every module shares.
+void copyText(pxhost::GuiInstance& gui) {
+    gui.presetInt(3, 3);     // TIMEOUT
+    gui.setText(0, "text");  // INPUT, copied in MODE Left 2 Right
+}
+const bool kGuiSide = declareGuiSide("zk_TextPass2", {.wake = copyText, .idle_on = true});
 
 constexpr const char* kModule = "zk_TextPass2";
 

@@ -7,11 +7,19 @@
 
 #include "gui_instance.h"
 #include "host_clock.h"
+#include "zk_gui_side.h"
 #include "zk_module_support.h"
 
 namespace {
 
 using namespace zk_support;
+
+// Brings the blinker to idle on for the GUI-side test every module shares.
+void startTicking(pxhost::GuiInstance& gui) {
+    gui.presetInt(2, 100);  // MS
+    gui.setInt(3, 1);       // MODE list on
+}
+const bool kGuiSide = declareGuiSide("zk_Tick", {.wake = startTicking, .idle_on = true});
 using pxhost::HostClock;
 
 constexpr const char* kModule = "zk_Tick";

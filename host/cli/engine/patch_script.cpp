@@ -35,17 +35,6 @@ PatchEnd onlyModulePin(const Patch& patch, const std::string& text) {
     return {0, static_cast<int32_t>(&findPin(pins, text) - pins.data())};
 }
 
-bool wiredInput(const Patch& patch, const PatchEnd& end) {
-    for (const auto* wires : {&patch.audio, &patch.values}) {
-        for (const PatchWire& wire : *wires) {
-            if (wire.to.module == end.module && wire.to.pin == end.pin) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 std::string pinName(const Patch& patch, const PatchEnd& end, bool name_modules = true) {
     const PatchModule& module = patch.modules[static_cast<size_t>(end.module)];
     return (name_modules ? module.name + " " : std::string()) + describePin(module.pinAt(end.pin));
@@ -66,10 +55,7 @@ void resolvePatchScript(std::vector<ScriptStep>& steps, const Patch& patch, bool
         }
         const PinInfo& pin = patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
         const std::string name = pinName(patch, end, name_modules);
-        resolveScriptPin(step, end.module, pin, end.pin, name);
-        if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && wiredInput(patch, end)) {
-            throw scriptLineError(step, name + " is fed by a wire; set it or wire it");
-        }
+        resolveScriptPin(step, end.module, pin, end.pin, patch.feed(end), name);
     }
 }
 
@@ -78,12 +64,8 @@ PinValue resolveLiveSetting(const Patch& patch, int32_t module, const std::strin
     const std::vector<PinInfo>& pins = patch.modules.at(static_cast<size_t>(module)).pins;
     const PatchEnd end{module, static_cast<int32_t>(&findPin(pins, pin_text) - pins.data())};
     const PinInfo& pin = pins[static_cast<size_t>(end.pin)];
-    // A live run plays the audio sides alone, and its commands carry a number.
-    if (pin.guiOnly() || pin.onGuiSide() || pin.direction != DR_IN || pin.datatype == DT_TEXT) {
-        throw CliError(pinName(patch, end) + " is not an audio-side input that takes a number");
-    }
-    if (wiredInput(patch, end)) {
-        throw CliError(pinName(patch, end) + " is fed by a wire; set it or wire it");
+    if (const auto refusal = settingRefusal(pin, patch.feed(end), false, PinSetter::kLive)) {
+        throw CliError(pinName(patch, end) + " " + *refusal);
     }
     return {end.module, end.pin, parsePinValue(pin, value)};
 }

@@ -303,6 +303,16 @@ private:
 
 }  // namespace
 
+PinFeed Patch::feed(const PatchEnd& end) const {
+    const auto into = [&](const PatchWire& wire) {
+        return wire.to.module == end.module && wire.to.pin == end.pin;
+    };
+    if (std::any_of(audio.begin(), audio.end(), into)) {
+        return PinFeed::kAudioWire;
+    }
+    return std::any_of(values.begin(), values.end(), into) ? PinFeed::kValueWire : PinFeed::kNone;
+}
+
 std::string Patch::endName(const PatchEnd& end, bool input_side) const {
     if (end.module == kFileChannel) {
         return std::string(input_side ? kOutputChannels : kInputChannels) + "." +

@@ -10,6 +10,7 @@
 #include "engine/patch_file.h"
 #include "plugin_library.h"
 #include "plugins/pin_info.h"
+#include "plugins/pin_rule.h"
 #include "plugins/pin_settings.h"
 
 namespace pxcli {
@@ -50,6 +51,8 @@ struct Patch {
 
     // "enc.Mid", "in.0"
     std::string endName(const PatchEnd& end, bool input_side) const;
+    // The kind of wire into a module's pin, if any.
+    PinFeed feed(const PatchEnd& end) const;
 };
 
 // Loads and checks everything the file names; throws CliError for the first fault,

@@ -10,7 +10,7 @@ CliError scriptLineError(const ScriptStep& step, const std::string& message) {
 }
 
 void resolveScriptPin(ScriptStep& step, int32_t module, const PinInfo& pin, int32_t position,
-                      const std::string& name) {
+                      PinFeed feed, const std::string& name) {
     try {
         step.bits = pin.datatype == DT_TEXT ? 0 : parsePinValue(pin, step.value);
     } catch (const CliError& error) {
@@ -23,9 +23,11 @@ void resolveScriptPin(ScriptStep& step, int32_t module, const PinInfo& pin, int3
                                         " is not kept by the GUI side; audio-side pins take their "
                                         "values with set");
     }
-    if (step.kind == ScriptStep::Kind::kSet && !pin.guiOnly() && !pin.onGuiSide() &&
-        pin.direction != DR_IN) {
-        throw scriptLineError(step, name + " is an audio-side output; the module sets it");
+    if (step.kind != ScriptStep::Kind::kSet) {
+        return;
+    }
+    if (const auto refusal = settingRefusal(pin, feed, false, PinSetter::kScript)) {
+        throw scriptLineError(step, name + " " + *refusal);
     }
 }
 

@@ -50,12 +50,9 @@ std::string withoutLine(const std::string& text) {
 
 // The page offers no control for these; a message that sets one anyway is refused.
 void refuseUnsettable(const Patch& patch, const ScriptStep& step) {
-    const PinRole role = pinRole(patch, step.module, step.pin_position);
-    if (role == PinRole::kSet) {
-        return;
+    if (const auto refusal = panelSettingRefusal(patch, step.module, step.pin_position)) {
+        throw CliError(step.pin + " " + *refusal);
     }
-    throw CliError(step.pin + (role == PinRole::kShows ? " is shown, not set: the module writes it"
-                                                       : " is shown, not set: a wire sets it"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "panel/module_faces.h"
 #include "plugins/pin_info.h"
+#include "plugins/pin_rule.h"
 #include "px_choices.h"
 #include "px_codes.h"
 
@@ -103,16 +104,20 @@ std::string dumped(const json& message) {
 
 }  // namespace
 
-PinRole pinRole(const Patch& patch, int32_t module, int32_t position) {
+std::optional<std::string> panelSettingRefusal(const Patch& patch, int32_t module,
+                                               int32_t position) {
     const PatchModule& entry = patch.modules[static_cast<size_t>(module)];
     const PinInfo& pin = entry.pinAt(position);
-    if (wireInto(patch, module, position) != nullptr) {
+    // On the audio side the direction tells; on the GUI side only the module's face does.
+    const bool writes = pin.onGuiSide() && moduleWritesPin(entry.info.name, pin.index);
+    return settingRefusal(pin, patch.feed({module, position}), writes, PinSetter::kPanel);
+}
+
+PinRole pinRole(const Patch& patch, int32_t module, int32_t position) {
+    if (patch.feed({module, position}) != PinFeed::kNone) {
         return PinRole::kWired;
     }
-    // On the audio side the direction tells; on the GUI side only the module's face does.
-    const bool shows =
-        pin.onGuiSide() ? moduleWritesPin(entry.info.name, pin.index) : pin.direction == DR_OUT;
-    return shows ? PinRole::kShows : PinRole::kSet;
+    return panelSettingRefusal(patch, module, position) ? PinRole::kShows : PinRole::kSet;
 }
 
 const char* pinRoleName(PinRole role) {

@@ -2,6 +2,7 @@
 // pins (a layout sent once), and their values (sent as they change).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/audio_graph.h"
@@ -15,6 +16,10 @@ namespace pxcli {
 enum class PinRole { kSet, kShows, kWired };
 // Called on the panel run's thread, as the functions below.
 PinRole pinRole(const Patch& patch, int32_t module, int32_t position);
+// Why the page may not set the pin: the rule every setter follows, told which GUI-side pins
+// the module writes by its face (the words after the pin's name); nothing when it may.
+std::optional<std::string> panelSettingRefusal(const Patch& patch, int32_t module,
+                                               int32_t position);
 const char* pinRoleName(PinRole role);
 
 // {"type":"layout","modules":[{"name","module","lead":{"kind","pins"}|null,"pins":[{"pin",

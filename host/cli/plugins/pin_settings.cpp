@@ -1,6 +1,7 @@
 #include "plugins/pin_settings.h"
 
 #include "cli_error.h"
+#include "plugins/pin_rule.h"
 #include "px_codes.h"
 
 namespace pxcli {
@@ -24,16 +25,10 @@ std::vector<PinSetting> parseAudioValueSettings(const std::vector<PinInfo>& pins
     std::vector<PinSetting> settings;
     for (const std::string& option : options) {
         PinSetting setting = parseSetting(pins, option);
-        const PinInfo& pin = setting.pin;
-        if (pin.guiOnly()) {
-            throw CliError(describePin(pin) +
-                           " belongs to the GUI side only; set it in a pxhost run script");
-        }
-        if (pin.isAudio()) {
-            throw CliError(describePin(pin) + " is an audio stream, not a value to set");
-        }
-        if (pin.direction != DR_IN) {
-            throw CliError(describePin(pin) + " is an output; only inputs can be set");
+        // Wires are checked where the patch has them (a patch file's set).
+        if (const auto refusal =
+                settingRefusal(setting.pin, PinFeed::kNone, false, PinSetter::kAudioSide)) {
+            throw CliError(describePin(setting.pin) + " " + *refusal);
         }
         settings.push_back(std::move(setting));
     }
