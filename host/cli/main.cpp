@@ -20,6 +20,7 @@
 #include "commands/pins_command.h"
 #include "commands/plot_command.h"
 #include "commands/render_command.h"
+#include "commands/shell_completion.h"
 #ifdef PXHOST_LIVE
 #include "commands/play_command.h"
 #endif
@@ -65,6 +66,7 @@ void printUsage(std::ostream& out) {
            "       pxhost COMMAND --help\n"
            "       pxhost help COMMAND\n"
            "       pxhost help --manual\n"
+           "       pxhost help --completion bash\n"
            "       pxhost --version\n\ncommands:\n";
     for (const Command& c : kCommands) {
         out << std::string(kSynopsisIndent, ' ')
@@ -80,12 +82,12 @@ void printUsage(std::ostream& out) {
     }
 }
 
-void printManual() {
-    std::vector<const pxcli::CommandUsage*> usages;
+std::vector<const pxcli::CommandUsage*> usages() {
+    std::vector<const pxcli::CommandUsage*> all;
     for (const Command& c : kCommands) {
-        usages.push_back(c.usage);
+        all.push_back(c.usage);
     }
-    pxcli::printManual(std::cout, usages);
+    return all;
 }
 
 const Command* findCommand(const std::string& name) {
@@ -114,13 +116,22 @@ int help(const std::vector<std::string>& words) {
         printUsage(std::cout);
         return pxcli::kExitSuccess;
     }
+    if (words[1] == "--completion") {
+        if (words.size() != 3 || words[2] != "bash") {
+            std::cerr << "pxhost help: --completion takes bash\nusage: pxhost help --completion "
+                         "bash\n";
+            return pxcli::kExitUsage;
+        }
+        pxcli::printBashCompletion(std::cout, usages());
+        return pxcli::kExitSuccess;
+    }
     if (words.size() > 2) {
         std::cerr << "pxhost help: extra argument \"" << words[2]
                   << "\"\nusage: pxhost help COMMAND\n";
         return pxcli::kExitUsage;
     }
     if (words[1] == "--manual") {
-        printManual();
+        pxcli::printManual(std::cout, usages());
         return pxcli::kExitSuccess;
     }
     const Command* command = findCommand(words[1]);

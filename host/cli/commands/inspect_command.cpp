@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "io/sound_file.h"
 #include "text/text_format.h"
 #include "text/text_table.h"
@@ -16,8 +17,6 @@
 namespace pxcli {
 namespace {
 
-constexpr int64_t kDefaultFrames = 8;
-constexpr int64_t kMaxFrames = 1000000;
 // Frames read at a time: the file's length takes no memory.
 constexpr size_t kStretchFrames = 1 << 16;
 
@@ -130,12 +129,7 @@ const CommandUsage kInspectUsage{
     "inspect",
     "pxhost inspect FILE [--frames N] [--against REF] [--json]",
     "show a sound file's format, samples, peaks and non-finite samples",
-    {{"frames", "N",
-      "how many of the first frames to show (default " + std::to_string(kDefaultFrames) + ")"},
-     {"against", "REF",
-      "also give each channel's largest difference from the sound file REF, of the same shape "
-      "(default: none)"},
-     {"json", "", "print what is shown as one JSON document (docs/pxhost.md has its shape)"}},
+    {&kFramesOption, &kAgainstOption, &kJsonOption},
     "pxhost inspect out.wav --frames 4"};
 
 int inspectCommand(const std::vector<std::string>& words) {
@@ -143,7 +137,7 @@ int inspectCommand(const std::vector<std::string>& words) {
     args.expectPositional(kInspectUsage.synopsis);
     const std::string& path = args.positional()[0];
     SoundReader sound(path);
-    const auto shown = static_cast<uint64_t>(args.integer("frames", kDefaultFrames, 0, kMaxFrames));
+    const auto shown = static_cast<uint64_t>(*args.whole("frames"));
     const auto channels = static_cast<size_t>(sound.channels());
     std::unique_ptr<SoundReader> reference;
     const auto against = args.value("against");

@@ -6,27 +6,20 @@
 #include <string>
 
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "io/interruption.h"
 #include "liveplay/live_report.h"
 #include "liveplay/live_script.h"
 #include "liveplay/typed_commands.h"
 
 namespace pxcli {
-namespace {
-
-constexpr double kMaxSeconds = 7 * 24 * 3600.0;
-
-}  // namespace
-
 pxlive::SessionOptions liveSessionOptions(const Arguments& args) {
     pxlive::SessionOptions options;
-    if (const auto name = args.value("name")) {
-        options.client_name = *name;
-    }
+    options.client_name = args.value("name").value_or(kClientNameOption.default_value);
     options.connect = args.flag("connect");
     options.loop = args.flag("loop");
-    if (args.value("seconds")) {
-        options.seconds = args.real("seconds", 0.0, 0.0, kMaxSeconds);
+    if (const std::optional<double> seconds = args.number("seconds")) {
+        options.seconds = *seconds;
     }
     return options;
 }

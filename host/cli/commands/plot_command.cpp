@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
 #include "engine/play_defaults.h"
@@ -21,13 +22,6 @@
 namespace pxcli {
 namespace {
 
-constexpr double kDefaultFrom = -1.0;
-constexpr double kDefaultTo = 1.0;
-constexpr double kLargestInput = 1e6;
-constexpr int64_t kDefaultPoints = 1001;
-constexpr int64_t kMinPoints = 2;
-constexpr int64_t kMaxPoints = 1000000;
-constexpr double kDefaultScale = 1.0;
 // The shell's status for a command it could not find.
 constexpr int kCommandNotFound = 127;
 
@@ -105,15 +99,7 @@ const CommandUsage kPlotUsage{
     "pxhost plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... "
     "[--from X] [--to X] [--points N] [--scale K] [--add-input]",
     "draw an audio module's output against its input",
-    {{"set", "PIN=VALUE",
-      "set a value pin (by name or index) first; repeatable (default: the pins' defaults)"},
-     {"from", "X", "the smallest input drawn (default " + shortNumber(kDefaultFrom) + ")"},
-     {"to", "X", "the largest input drawn (default " + shortNumber(kDefaultTo) + ")"},
-     {"points", "N",
-      "how many inputs are swept through (default " + std::to_string(kDefaultPoints) + ")"},
-     {"scale", "K", "multiply both axes by K (default " + shortNumber(kDefaultScale) + ")"},
-     {"add-input", "",
-      "also draw input + output, the curve of a module that outputs a difference (default: off)"}},
+    {&kSetPinOption, &kFromOption, &kToOption, &kPointsOption, &kScaleOption, &kAddInputOption},
     "pxhost plot utilkit zk_4Shaping curve.svg --set X1=0.5"};
 
 int plotCommand(const std::vector<std::string>& words) {
@@ -121,11 +107,10 @@ int plotCommand(const std::vector<std::string>& words) {
     args.expectPositional(kPlotUsage.synopsis);
     const std::string& picture = args.positional()[2];
     const std::string terminal = terminalFor(picture);
-    const double from = args.real("from", kDefaultFrom, -kLargestInput, kLargestInput);
-    const double to = args.real("to", kDefaultTo, -kLargestInput, kLargestInput);
-    const auto points =
-        static_cast<size_t>(args.integer("points", kDefaultPoints, kMinPoints, kMaxPoints));
-    const double scale = args.real("scale", kDefaultScale, -kLargestInput, kLargestInput);
+    const double from = *args.number("from");
+    const double to = *args.number("to");
+    const auto points = static_cast<size_t>(*args.whole("points"));
+    const double scale = *args.number("scale");
     if (!(from < to)) {
         throw UsageError("--from must be below --to");
     }

@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
@@ -115,25 +116,15 @@ const CommandUsage kRenderUsage{
     "pxhost render PLUGIN MODULE IN OUT [--set PIN=VALUE]... [--block N] [--rate R] "
     "[--bits 16|24|32] [--dither | --no-dither] [-t wav|flac|aiff] [--strict] [--json]",
     "run an audio module over a sound file",
-    {{"set", "PIN=VALUE",
-      "set a value pin (by name or index) before the run; repeatable (default: the pins' "
-      "defaults)"},
-     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
-     {"rate", "R",
-      "the sample rate the module is told, and OUT's; IN is resampled to it (libsoxr, high "
-      "quality) (default: IN's)"},
-     {"bits", "16|24|32",
-      "integer (16, 24) or float (32) samples in OUT (default: float, 24 in FLAC)"},
-     {"dither", "",
-      "add triangular (TPDF) dither, from a fixed seed, to integer samples (default: off)"},
-     {"no-dither", "", "round integer samples as they are, to the bit every time (the default)"},
-     {"type", kStreamTypes, "the format of OUT when it is \"-\" (default: wav)", "-t"},
-     {"strict", "",
-      "make a non-finite output sample, or a clipped integer one, an error (default: a "
-      "warning)"},
-     {"json", "",
-      "print the report as one JSON document (docs/pxhost.md has its shape); OUT is then a "
-      "file"}},
+    {&kSetPinOption,
+     &kBlockOption,
+     {&kRateOption, "IN is resampled to it (libsoxr, high quality)"},
+     &kBitsOption,
+     &kDitherOption,
+     &kNoDitherOption,
+     &kStreamTypeOption,
+     &kStrictOutputOption,
+     {&kJsonOption, "OUT is then a file"}},
     "pxhost render matrixenc 0 in.wav out.wav --rate 44100"};
 
 int renderCommand(const std::vector<std::string>& words) {
@@ -141,12 +132,8 @@ int renderCommand(const std::vector<std::string>& words) {
     args.expectPositional(kRenderUsage.synopsis);
     const std::string& in_path = args.positional()[2];
     const std::string& out_path = args.positional()[3];
-    const auto block_size =
-        static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
-    std::optional<int32_t> bits;
-    if (args.value("bits")) {
-        bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
-    }
+    const auto block_size = static_cast<int32_t>(*args.whole("block"));
+    const std::optional<int32_t> bits = sampleBits(args);
     refuseFileClashes(
         {{"the plug-in", findPluginFile(args.positional()[0]).value_or("")}, {"IN", in_path}},
         {{"OUT", out_path}});
@@ -181,8 +168,7 @@ int renderCommand(const std::vector<std::string>& words) {
             (in_pins.empty() ? std::string() : " (" + joined(names(in_pins), ", ") + ")"));
     }
     PatchPlay play;
-    play.setup.sample_rate =
-        static_cast<float>(args.real("rate", reader.rate(), kMinRate, kMaxRate));
+    play.setup.sample_rate = static_cast<float>(args.number("rate", reader.rate()));
     play.setup.block_size = block_size;
     play.setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
     const Patch patch = oneModulePatch(*plugin, module, pins, std::move(settings));

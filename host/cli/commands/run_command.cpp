@@ -5,6 +5,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "commands/panel_option.h"
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
@@ -52,19 +53,14 @@ const CommandUsage kRunUsage{
     "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N] [--threads] [--json] "
     "[--panel [--port N] [--open]]",
     "drive a module by a timed script, print a timeline",
-    {{"script", "FILE", "the timed script to play (required)"},
-     {"rate", "R",
-      "the sample rate the module is told (default " + shortNumber(kDefaultRate) + ")"},
-     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
-     {"threads", "",
-      "audio side on one thread, GUI side on another, as the host runs them (the same "
-      "timeline as on one thread)"},
-     {"json", "", "print the timeline as one JSON document (docs/pxhost.md has its shape)"},
-     {"panel", "",
-      "then play live at the wall clock's pace for a page in the browser at the address "
-      "printed (panel.md among the guides), until Ctrl-C or the page's Stop; --script is optional"},
-     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
-     {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
+    {{&kScriptOption, "required without --panel"},
+     &kRateOption,
+     &kBlockOption,
+     &kThreadsOption,
+     &kJsonOption,
+     {&kPanelOption, "after the script, which is then optional"},
+     &kPortOption,
+     &kOpenOption},
     "pxhost run utilkit zk_Tick --script tick.txt"};
 
 // The module is a patch of its own without files (its audio inputs hear silence, or
@@ -92,10 +88,8 @@ int runCommand(const std::vector<std::string>& words) {
     resolvePatchScript(steps, patch, false);
 
     PatchPlay play;
-    play.setup.sample_rate =
-        static_cast<float>(args.real("rate", kDefaultRate, kMinRate, kMaxRate));
-    play.setup.block_size =
-        static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
+    play.setup.sample_rate = static_cast<float>(args.number("rate", kDefaultRate));
+    play.setup.block_size = static_cast<int32_t>(*args.whole("block"));
     play.threads = args.flag("threads");
     play.name_modules = false;
     if (script_path) {

@@ -16,6 +16,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "io/atomic_file.h"
 #include "io/file_clash.h"
 #include "io/interruption.h"
@@ -47,9 +48,6 @@ constexpr const char* kSynopsis =
 constexpr int32_t kQuickRounds = 2;
 constexpr int32_t kNormalRounds = 6;
 constexpr int32_t kStrictRounds = 16;
-constexpr int64_t kDefaultTimeout = 60;
-constexpr int64_t kMaxTimeout = 3600;
-constexpr int64_t kMaxBudget = 7 * 24 * 3600;
 
 // FNV-1a over the text, then mixed (splitmix64) with the other numbers: each check of
 // each module gets a seed of its own, independent of which other checks run.
@@ -294,29 +292,22 @@ void writeFile(AtomicFile& file, const std::string& text, const std::string& pat
 
 }  // namespace
 
-const CommandUsage kValidateUsage{
-    "validate",
-    kSynopsis,
-    "check every module of each plug-in",
-    {{"seed", "N", "replay the run with this seed (default: a new one, printed)"},
-     {"strict", "", "more random trials, and every warning fails the run (default: off)"},
-     {"quick", "", "fewer random trials, for test suites (default: off)"},
-     {"in-process", "",
-      "run the checks in pxhost itself, for a debugger (default: each in a child)"},
-     {"skip", "CHECK", "leave a check out, reported as skipped; repeatable (default: none)"},
-     {"only", "CHECK", "run only the checks named; repeatable (default: every check)"},
-     {"module", "NAME",
-      "check only the modules named, by name, id or index; repeatable (default: every module)"},
-     {"timeout", "S",
-      "stop a child after S seconds; the module's other checks are then not run (default " +
-          std::to_string(kDefaultTimeout) + ")"},
-     {"budget", "S",
-      "stop starting checks after S seconds for the whole run, which then fails (default: none)"},
-     {"json", "",
-      "write the results as JSON on standard output, the report on standard error (default: off)"},
-     {"junit", "FILE", "also write the results as JUnit XML into FILE (default: none)"},
-     {"list-checks", "", "print the table of checks and stop"}},
-    "pxhost validate --quick matrixdec"};
+const CommandUsage kValidateUsage{"validate",
+                                  kSynopsis,
+                                  "check every module of each plug-in",
+                                  {&kSeedOption,
+                                   &kValidateStrictOption,
+                                   &kQuickOption,
+                                   &kInProcessOption,
+                                   &kSkipOption,
+                                   &kOnlyOption,
+                                   &kModuleOption,
+                                   &kCheckTimeoutOption,
+                                   &kBudgetOption,
+                                   {&kJsonOption, "the report then goes to standard error"},
+                                   &kJunitOption,
+                                   &kListChecksOption},
+                                  "pxhost validate --quick matrixdec"};
 
 int validateCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kValidateUsage.options);
@@ -329,8 +320,8 @@ int validateCommand(const std::vector<std::string>& words) {
         throw UsageError("--strict and --quick exclude each other");
     }
     validate::RunRecord run;
-    run.seed = args.value("seed") ? static_cast<uint64_t>(args.integer("seed", 0, 0, INT64_MAX))
-                                  : std::random_device{}() & 0xFFFFFFFFu;
+    const std::optional<int64_t> seed = args.whole("seed");
+    run.seed = seed ? static_cast<uint64_t>(*seed) : std::random_device{}() & 0xFFFFFFFFu;
     run.strict = args.flag("strict");
     run.level = run.strict ? "strict" : args.flag("quick") ? "quick" : "normal";
     Options options;
@@ -339,10 +330,9 @@ int validateCommand(const std::vector<std::string>& words) {
     options.only = checkNames(args, "only");
     options.modules = args.values("module");
     options.isolation.in_process = args.flag("in-process");
-    options.isolation.timeout_seconds =
-        static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
-    if (args.value("budget")) {
-        options.budget_seconds = args.integer("budget", 0, 1, kMaxBudget);
+    options.isolation.timeout_seconds = static_cast<int>(*args.whole("timeout"));
+    if (const std::optional<int64_t> budget = args.whole("budget")) {
+        options.budget_seconds = *budget;
     }
     run.in_process = options.isolation.in_process;
     // Isolated, an interruption kills the running check and the reports are still written,
