@@ -27,6 +27,7 @@
 #include "commands/run_command.h"
 #include "commands/tone_command.h"
 #include "io/child_process.h"
+#include "io/interruption.h"
 #include "io/standard_output.h"
 #include "plugins/windows_host.h"
 #include "text/suggestion.h"
@@ -169,6 +170,9 @@ std::vector<std::string> withoutVerbosity(std::vector<std::string> words) {
 int runCommand(const Command& command, const std::vector<std::string>& words) {
     const std::string prefix = std::string("pxhost ") + command.usage->name + ": ";
     try {
+        // Interrupted, a command removes its temporary files and ends by the signal, unless
+        // it answers otherwise for its own run.
+        const pxcli::InterruptionScope interruptions(pxcli::InterruptionAnswer::kEnd);
         return command.run(words);
     } catch (const pxcli::UsageError& error) {
         std::cerr << prefix << error.what() << '\n';

@@ -51,7 +51,7 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
         script.emplace(*path, patch, module);
     }
     // SIGINT, SIGTERM and SIGHUP end the run with its report, then the program by the signal.
-    reportInterruptions();
+    const InterruptionScope reporting(InterruptionAnswer::kReport);
     std::atomic<bool> stop{false};
     pxlive::SessionReport report;
     try {

@@ -337,8 +337,9 @@ int validateCommand(const std::vector<std::string>& words) {
     run.in_process = options.isolation.in_process;
     // Isolated, an interruption kills the running check and the reports are still written,
     // naming what was not run; in process, nothing could stop a module that blocks signals.
+    std::optional<InterruptionScope> reporting;
     if (!run.in_process) {
-        reportInterruptions();
+        reporting.emplace(InterruptionAnswer::kReport);
     }
     run.budget_seconds = options.budget_seconds.value_or(0);
     // A report that cannot be written is a fault of the command line, found before any
