@@ -146,6 +146,33 @@ void parseRun(const Arguments& args, const Patch& patch, PatchRequest& request) 
     readLength(args, reads_input, request);
 }
 
+// Finishes the files and prints what the run did.
+void reportRun(const Arguments& args, const Patch& patch, PatchRequest& request,
+               const PatchPlayer& player, SoundWriter* writer, std::ostream& text) {
+    SoundReader* reader = request.reader ? &*request.reader : nullptr;
+    PatchOutcome outcome;
+    outcome.in_path = request.in_path;
+    outcome.out_path = request.out_path;
+    outcome.played = player.stream().position();
+    outcome.sample_rate = request.rate;
+    outcome.block_size = request.block_size;
+    outcome.totals = player.stream().totals();
+    outcome.truncated = reader != nullptr && reader->truncated();
+    finishRunFiles({"pxhost patch",
+                    "played",
+                    reader,
+                    request.in_path,
+                    writer,
+                    request.format ? &*request.format : nullptr,
+                    {},
+                    args.flag("strict")},
+                   outcome.totals);
+    if (verbosity() != Verbosity::kQuiet) {
+        printPatchReport(text, patch, player.graph(), player.panel(), outcome,
+                         !request.scripted && !request.panel);
+    }
+}
+
 // Plays the patch into OUT, then reports what the run did.
 void playRequest(const Arguments& args, const Patch& patch, PatchRequest& request,
                  std::ostream& text) {
@@ -181,27 +208,7 @@ void playRequest(const Arguments& args, const Patch& patch, PatchRequest& reques
     }
     PatchPlayer player(patch, std::move(play), reader, writer ? &*writer : nullptr);
     player.play(text);
-    PatchOutcome outcome;
-    outcome.in_path = request.in_path;
-    outcome.out_path = request.out_path;
-    outcome.played = player.stream().position();
-    outcome.sample_rate = request.rate;
-    outcome.block_size = request.block_size;
-    outcome.totals = player.stream().totals();
-    outcome.truncated = reader != nullptr && reader->truncated();
-    finishRunFiles({"pxhost patch",
-                    "played",
-                    reader,
-                    request.in_path,
-                    writer ? &*writer : nullptr,
-                    request.format ? &*request.format : nullptr,
-                    {},
-                    args.flag("strict")},
-                   outcome.totals);
-    if (verbosity() != Verbosity::kQuiet) {
-        printPatchReport(text, patch, player.graph(), player.panel(), outcome,
-                         !request.scripted && !request.panel);
-    }
+    reportRun(args, patch, request, player, writer ? &*writer : nullptr, text);
 }
 
 }  // namespace
