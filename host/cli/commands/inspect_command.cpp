@@ -123,6 +123,67 @@ void printJson(const SoundReader& sound, const std::string& path, const Inspecti
     std::cout << '\n';
 }
 
+// REF, of the file's shape; nothing without --against.
+std::unique_ptr<SoundReader> openReference(const std::optional<std::string>& against,
+                                           const SoundReader& sound) {
+    if (!against) {
+        return nullptr;
+    }
+    auto reference = std::make_unique<SoundReader>(*against);
+    if (reference->channels() != sound.channels() || reference->frames() != sound.frames()) {
+        throw CliError(*against + " has " + std::to_string(reference->channels()) +
+                       " channels and " + std::to_string(reference->frames()) +
+                       " frames; the file has " + std::to_string(sound.channels()) + " and " +
+                       std::to_string(sound.frames()));
+    }
+    return reference;
+}
+
+// One sample into its channel's figures, against REF's where there is one.
+void tally(ChannelFigures& figure, float sample, const float* reference, uint64_t position) {
+    if (std::isnan(sample)) {
+        ++figure.nan;
+    } else if (std::isinf(sample)) {
+        ++figure.infinite;
+    } else {
+        figure.peak = std::max(figure.peak, std::fabs(sample));
+    }
+    if (reference != nullptr) {
+        const double difference = std::fabs(double{sample} - *reference);
+        if (difference > figure.largest_difference) {
+            figure.largest_difference = difference;
+            figure.difference_frame = position;
+        }
+    }
+}
+
+// Reads the whole file: its first `shown` frames and each channel's figures.
+Inspection inspectFrames(SoundReader& sound, SoundReader* reference, uint64_t shown,
+                         const std::string& path, const std::string& reference_path) {
+    const auto channels = static_cast<size_t>(sound.channels());
+    Inspection found;
+    found.figures.resize(channels);
+    std::vector<float> stretch(kStretchFrames * channels);
+    std::vector<float> reference_stretch(reference ? stretch.size() : 0);
+    uint64_t position = 0;
+    while (const size_t frames = sound.read(stretch.data(), kStretchFrames)) {
+        if (reference && reference->read(reference_stretch.data(), frames) != frames) {
+            throw CliError(reference_path + " ends before " + path);
+        }
+        for (size_t f = 0; f < frames; ++f, ++position) {
+            const float* frame = &stretch[f * channels];
+            if (position < shown) {
+                found.first_frames.emplace_back(frame, frame + channels);
+            }
+            for (size_t c = 0; c < channels; ++c) {
+                tally(found.figures[c], frame[c],
+                      reference ? &reference_stretch[f * channels + c] : nullptr, position);
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 const CommandUsage kInspectUsage{
@@ -138,52 +199,10 @@ int inspectCommand(const std::vector<std::string>& words) {
     const std::string& path = args.positional()[0];
     SoundReader sound(path);
     const auto shown = static_cast<uint64_t>(*args.whole("frames"));
-    const auto channels = static_cast<size_t>(sound.channels());
-    std::unique_ptr<SoundReader> reference;
     const auto against = args.value("against");
-    if (against) {
-        reference = std::make_unique<SoundReader>(*against);
-        if (reference->channels() != sound.channels() || reference->frames() != sound.frames()) {
-            throw CliError(*against + " has " + std::to_string(reference->channels()) +
-                           " channels and " + std::to_string(reference->frames()) +
-                           " frames; the file has " + std::to_string(sound.channels()) + " and " +
-                           std::to_string(sound.frames()));
-        }
-    }
-    Inspection found;
-    found.figures.resize(channels);
-    std::vector<float> stretch(kStretchFrames * channels);
-    std::vector<float> reference_stretch(reference ? stretch.size() : 0);
-    uint64_t position = 0;
-    while (const size_t frames = sound.read(stretch.data(), kStretchFrames)) {
-        if (reference && reference->read(reference_stretch.data(), frames) != frames) {
-            throw CliError(*against + " ends before " + path);
-        }
-        for (size_t f = 0; f < frames; ++f, ++position) {
-            const float* frame = &stretch[f * channels];
-            if (position < shown) {
-                found.first_frames.emplace_back(frame, frame + channels);
-            }
-            for (size_t c = 0; c < channels; ++c) {
-                ChannelFigures& figure = found.figures[c];
-                if (std::isnan(frame[c])) {
-                    ++figure.nan;
-                } else if (std::isinf(frame[c])) {
-                    ++figure.infinite;
-                } else {
-                    figure.peak = std::max(figure.peak, std::fabs(frame[c]));
-                }
-                if (reference) {
-                    const double difference =
-                        std::fabs(double{frame[c]} - reference_stretch[f * channels + c]);
-                    if (difference > figure.largest_difference) {
-                        figure.largest_difference = difference;
-                        figure.difference_frame = position;
-                    }
-                }
-            }
-        }
-    }
+    const std::unique_ptr<SoundReader> reference = openReference(against, sound);
+    const Inspection found =
+        inspectFrames(sound, reference.get(), shown, path, against.value_or(""));
     if (sound.truncated()) {
         std::cerr << "pxhost inspect: warning: " << path << " is shorter than its header says; "
                   << sound.framesRead() << " frames found\n";
