@@ -216,7 +216,7 @@ void Arguments::expectPositional(const std::string& synopsis) const {
     }
 }
 
-bool Arguments::given(const std::string& name) const {
+bool Arguments::flag(const std::string& name) const {
     return std::any_of(m_options.begin(), m_options.end(),
                        [&name](const auto& o) { return o.first == name; });
 }

@@ -61,8 +61,8 @@ public:
     // names a synopsis gives them ("PLUGIN MODULE IN OUT", "PLUGIN..." for one or more).
     void expectPositional(const std::string& synopsis) const;
 
-    bool given(const std::string& name) const;
-    bool flag(const std::string& name) const { return given(name); }
+    // Whether the option was given at all (a flag, or an option with a value).
+    bool flag(const std::string& name) const;
     // The last value given for the option, if any.
     std::optional<std::string> value(const std::string& name) const;
     // Every value given for a repeatable option, in order.

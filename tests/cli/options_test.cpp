@@ -174,6 +174,11 @@ TEST(PxhostOptions, TheParserBoundsEachOptionByItsRow) {
         {{"validate", "--seed", "-1", "x.so"}, "--seed wants a whole number from 0"},
         {{"list", "--timeout"}, "option --timeout needs a value"},
         {{"play", "a", "b", "--block", "64"}, "unknown option --block"},
+        // One bound for a run's length, offline, live or on a panel.
+        {{"patch", "p.toml", "--seconds", "604801"}, "--seconds wants a number from 0 to 604800 s"},
+        {{"patch", "p.toml", "--live", "--seconds", "604801"},
+         "--seconds wants a number from 0 to 604800 s"},
+        {{"play", "a", "b", "--seconds", "604801"}, "--seconds wants a number from 0 to 604800 s"},
     };
     for (const auto& c : cases) {
         const auto ran = runPxhost(c.args, folder);
