@@ -46,6 +46,21 @@ void printJson(const std::string& plugin, const std::string& module, float rate,
     std::cout << '\n';
 }
 
+// What the command line asks of a run, checked before the module is loaded.
+struct RunRequest {
+    std::optional<std::vector<ScriptStep>> steps;  // none: the panel alone drives the module
+    bool panel = false;
+    bool json = false;
+    float rate = 0.0f;
+    int32_t block_size = 0;
+};
+
+RunRequest parseRequest(const Arguments& args);
+
+// Plays the script (then the panel's run) and returns the timeline --json prints.
+std::vector<TimelineEntry> playScript(const Arguments& args, const RunRequest& request,
+                                      const Patch& patch);
+
 }  // namespace
 
 const CommandUsage kRunUsage{
@@ -63,55 +78,70 @@ const CommandUsage kRunUsage{
      &kOpenOption},
     "pxhost run utilkit zk_Tick --script tick.txt"};
 
-// The module is a patch of its own without files (its audio inputs hear silence, or
-// what the script sets them to), driven by the script.
-int runCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, kRunUsage.options);
+namespace {
+
+RunRequest parseRequest(const Arguments& args) {
     args.expectPositional(kRunUsage.synopsis);
+    RunRequest request;
     const auto script_path = args.value("script");
-    const bool panel = panelRequested(args);
-    if (!script_path && !panel) {
+    request.panel = panelRequested(args);
+    if (!script_path && !request.panel) {
         throw UsageError("missing option --script FILE");
     }
-    const bool json = args.flag("json");
-    if (json && panel) {
+    request.json = args.flag("json");
+    if (request.json && request.panel) {
         throw UsageError("--json and --panel exclude each other");
     }
-    std::vector<ScriptStep> steps;
     if (script_path) {
-        steps = readScriptFile(*script_path);
+        request.steps = readScriptFile(*script_path);
     }
-    const auto plugin = loadPlugin(args.positional()[0]);
-    const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
-    const Patch patch =
-        unwiredModulePatch(*plugin, module, describePins(*plugin, module.index), {});
-    resolvePatchScript(steps, patch, false);
+    request.rate = static_cast<float>(args.number("rate", kDefaultRate));
+    request.block_size = static_cast<int32_t>(*args.whole("block"));
+    return request;
+}
 
+std::vector<TimelineEntry> playScript(const Arguments& args, const RunRequest& request,
+                                      const Patch& patch) {
+    std::vector<ScriptStep> steps = request.steps.value_or(std::vector<ScriptStep>{});
+    resolvePatchScript(steps, patch, false);
     PatchPlay play;
-    play.setup.sample_rate = static_cast<float>(args.number("rate", kDefaultRate));
-    play.setup.block_size = static_cast<int32_t>(*args.whole("block"));
+    play.setup.sample_rate = request.rate;
+    play.setup.block_size = request.block_size;
     play.threads = args.flag("threads");
     play.name_modules = false;
-    if (script_path) {
+    if (request.steps) {
         play.script = std::move(steps);
     }
     std::vector<TimelineEntry> timeline;
-    if (json) {
+    if (request.json) {
         play.timeline_kept = &timeline;
     }
 #ifdef PXHOST_PANEL
     std::optional<PanelRun> panel_run;
-    if (panel) {
+    if (request.panel) {
         panel_run.emplace(patch, panelPort(args), args.flag("open"), std::nullopt, std::cout);
         panel_run->attach(play);
     }
 #endif
-    const float rate = play.setup.sample_rate;
-    const int32_t block = play.setup.block_size;
     PatchPlayer player(patch, std::move(play), nullptr, nullptr);
     player.play(std::cout);
-    if (json) {
-        printJson(args.positional()[0], module.name, rate, block, timeline);
+    return timeline;
+}
+
+}  // namespace
+
+// The module is a patch of its own without files (its audio inputs hear silence, or
+// what the script sets them to), driven by the script.
+int runCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, kRunUsage.options);
+    const RunRequest request = parseRequest(args);
+    const auto plugin = loadPlugin(args.positional()[0]);
+    const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
+    const Patch patch =
+        unwiredModulePatch(*plugin, module, describePins(*plugin, module.index), {});
+    const std::vector<TimelineEntry> timeline = playScript(args, request, patch);
+    if (request.json) {
+        printJson(args.positional()[0], module.name, request.rate, request.block_size, timeline);
     }
     return 0;
 }
