@@ -55,8 +55,15 @@ const OptionUsage kRateOption{.name = "rate",
                               .least = kMinRate,
                               .most = kMaxRate,
                               .unit = "Hz",
-                              .default_note = "IN's, else " + shortNumber(kDefaultRate),
+                              .default_value = shortNumber(kDefaultRate),
                               .mode = OptionMode::kOffline};
+// The same for a command with an input file, whose rate it takes by default.
+const OptionUsage kInputRateOption = [] {
+    OptionUsage row = kRateOption;
+    row.default_value.clear();
+    row.default_note = "IN's, else " + shortNumber(kDefaultRate);
+    return row;
+}();
 const OptionUsage kBitsOption{.name = "bits",
                               .value = "16|24|32",
                               .help = "integer (16, 24) or float (32) samples in OUT",
@@ -171,14 +178,15 @@ const OptionUsage kLevelOption{.name = "level",
                                .most = 0,
                                .unit = "dB",
                                .default_note = "-6.02, half of full scale"};
-const OptionUsage kFrequencyOption{.name = "frequency",
-                                   .value = "F",
-                                   .help = "a sine of F Hz, channel k's of F x (k + 1)",
-                                   .kind = OptionKind::kNumber,
-                                   .least = 0,
-                                   .most = kMaxRate / 2,
-                                   .unit = "Hz",
-                                   .default_value = "440"};
+const OptionUsage kFrequencyOption{
+    .name = "frequency",
+    .value = "F",
+    .help = "a sine of F Hz, up to half the rate, channel k's of F x (k + 1)",
+    .kind = OptionKind::kNumber,
+    .least = 0,
+    .most = kMaxRate / 2,
+    .unit = "Hz",
+    .default_value = "440"};
 const OptionUsage kSweepOption{.name = "sweep",
                                .value = "F1:F2",
                                .help =

@@ -14,6 +14,7 @@ extern const OptionUsage kSetPinOption;
 extern const OptionUsage kSetModulePinOption;
 extern const OptionUsage kBlockOption;
 extern const OptionUsage kRateOption;
+extern const OptionUsage kInputRateOption;
 extern const OptionUsage kBitsOption;
 extern const OptionUsage kDitherOption;
 extern const OptionUsage kNoDitherOption;

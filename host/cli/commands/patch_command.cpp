@@ -222,7 +222,7 @@ const CommandUsage kPatchUsage{
     {{&kScriptOption, "pins written MODULE.PIN, on the patch's timeline"},
      &kSecondsOption,
      &kBlockOption,
-     &kRateOption,
+     &kInputRateOption,
      &kBitsOption,
      &kInPlaceOption,
      &kThreadsOption,

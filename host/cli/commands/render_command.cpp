@@ -118,7 +118,7 @@ const CommandUsage kRenderUsage{
     "run an audio module over a sound file",
     {&kSetPinOption,
      &kBlockOption,
-     {&kRateOption, "IN is resampled to it (libsoxr, high quality)"},
+     {&kInputRateOption, "IN is resampled to it (libsoxr, high quality)"},
      &kBitsOption,
      &kDitherOption,
      &kNoDitherOption,
