@@ -17,6 +17,8 @@
 #                             32-bit build installs its own pxhost under this name.
 #   P/lib/px-sdk2/plugins/    the plug-ins, where pxhost finds them by their bare names
 #   P/share/man/man1/         pxhost.1.gz and pxhost32.1.gz, where `man pxhost` finds them
+#   P/share/bash-completion/completions/pxhost
+#                             pxhost's bash completion, where bash-completion loads it
 #   P/share/doc/px-sdk2/      the guides to using the kit and the reference, their links
 #                             into the kit, the copyright and the Debian changelog
 # The Windows build installs its release package instead (PxPackage.cmake). A native build
@@ -150,6 +152,8 @@ elseif(TARGET pxhost)
   endforeach()
   get_target_property(px_man_page pxhost PX_MAN_PAGE)
   install(FILES "${px_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  get_target_property(px_completion pxhost PX_COMPLETION)
+  install(FILES "${px_completion}" DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
 
   set(PX_KIT_HOST32 "${PROJECT_SOURCE_DIR}/build/linux32/bin/pxhost" CACHE FILEPATH
       "The 32-bit pxhost the kit carries as bin/pxhost32 (the linux32 preset's)")

@@ -55,6 +55,9 @@ for page in pxhost pxhost32; do
     man "$page" 2>/dev/null | grep -q "^$section" || fail "man $page has no $section"
   done
 done
+completion=/usr/share/bash-completion/completions/pxhost
+bash -c "source $completion && complete -p pxhost" >/dev/null 2>&1 ||
+  fail "$completion does not load in bash"
 if grep -lE '`(scripts|tests|host)/' "$doc"/*.md; then
   fail "the guides above cite files of the repository, which the kit lacks"
 fi

@@ -38,5 +38,8 @@ done < <(find "$root/docs" -name '*.html' -print0)
 cmake --install build/native --prefix "$work/installed" >/dev/null
 PATH="$work/installed/bin:$PATH" man -w pxhost | grep -qx "$work/installed/share/man/man1/pxhost.1.gz" ||
   complain "man pxhost does not find the installed manual page"
-[ $failed -eq 0 ] && echo "the guide: every module page in $package, every link resolves; man pxhost found"
+completion="$work/installed/share/bash-completion/completions/pxhost"
+bash -c "source '$completion' && complete -p pxhost" >/dev/null 2>&1 ||
+  complain "the installed bash completion $completion does not load"
+[ $failed -eq 0 ] && echo "the guide: every module page in $package, every link resolves; man pxhost and the completion found"
 exit $failed

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli_error.h"
 #include "text/suggestion.h"
@@ -17,17 +18,78 @@ constexpr const char* kOptionPrefix = "--";
 
 constexpr const char* kRepeated = "...";
 
-const OptionUsage* findSpec(const std::vector<OptionUsage>& options, const std::string& name) {
-    const auto found = std::find_if(options.begin(), options.end(),
-                                    [&name](const OptionUsage& o) { return name == o.name; });
-    return found != options.end() ? &*found : nullptr;
+const OptionUsage* findRow(const std::vector<const OptionUsage*>& rows, const std::string& name) {
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&name](const OptionUsage* o) { return name == o->name; });
+    return found != rows.end() ? *found : nullptr;
 }
 
-const OptionUsage* findAlias(const std::vector<OptionUsage>& options, const std::string& word) {
-    const auto found = std::find_if(options.begin(), options.end(), [&word](const OptionUsage& o) {
-        return !o.alias.empty() && word == o.alias;
+const OptionUsage* findAlias(const std::vector<const OptionUsage*>& rows, const std::string& word) {
+    const auto found = std::find_if(rows.begin(), rows.end(), [&word](const OptionUsage* o) {
+        return !o->alias.empty() && word == o->alias;
     });
-    return found != options.end() ? &*found : nullptr;
+    return found != rows.end() ? *found : nullptr;
+}
+
+// "16, 24 or 32".
+std::string choiceList(const std::vector<std::string>& choices) {
+    std::string out;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        out += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
+    }
+    return out;
+}
+
+// "1 to 1048576 Hz".
+std::string rangeText(const OptionUsage& option) {
+    return shortNumber(option.least) + " to " + shortNumber(option.most) +
+           (option.unit.empty() ? "" : " " + option.unit);
+}
+
+int64_t wholeValue(const OptionUsage& option, const std::string& typed) {
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(typed.c_str(), &end, 10);
+    const bool read = !typed.empty() && *end == '\0' && errno == 0;
+    if (option.kind != OptionKind::kChoice &&
+        (!read || static_cast<double>(parsed) < option.least ||
+         static_cast<double>(parsed) > option.most)) {
+        throw UsageError("--" + option.name + " wants a whole number from " + rangeText(option) +
+                         ", not \"" + typed + "\"");
+    }
+    return parsed;
+}
+
+double numberValue(const OptionUsage& option, const std::string& typed) {
+    char* end = nullptr;
+    const double parsed = std::strtod(typed.c_str(), &end);
+    if (typed.empty() || *end != '\0' || !std::isfinite(parsed) || parsed < option.least ||
+        parsed > option.most) {
+        throw UsageError("--" + option.name + " wants a number from " + rangeText(option) +
+                         ", not \"" + typed + "\"");
+    }
+    return parsed;
+}
+
+// Throws UsageError for a value out of its option's type, range or choices.
+void checkValue(const OptionUsage& option, const std::string& text) {
+    switch (option.kind) {
+    case OptionKind::kWhole:
+        wholeValue(option, text);
+        break;
+    case OptionKind::kNumber:
+        numberValue(option, text);
+        break;
+    case OptionKind::kChoice:
+        if (std::find(option.choices.begin(), option.choices.end(), text) == option.choices.end()) {
+            throw UsageError("--" + option.name + " takes " + choiceList(option.choices) +
+                             ", not " + text);
+        }
+        break;
+    case OptionKind::kFlag:
+    case OptionKind::kText:
+        break;
+    }
 }
 
 // An optional positional word of a synopsis: one bracketed name, such as "[IN]".
@@ -76,11 +138,31 @@ PositionalNames positionalNames(const std::string& synopsis) {
 
 }  // namespace
 
-Arguments::Arguments(const std::vector<std::string>& words,
-                     const std::vector<OptionUsage>& options) {
+std::string optionMeaning(const OptionUse& use) {
+    const OptionUsage& option = *use.row;
+    std::string text = option.help;
+    if (option.kind == OptionKind::kWhole || option.kind == OptionKind::kNumber) {
+        text += ", " + rangeText(option);
+    }
+    if (!use.note.empty()) {
+        text += "; " + use.note;
+    }
+    if (!option.default_value.empty()) {
+        text += " (default " + option.default_value + ")";
+    } else if (!option.default_note.empty()) {
+        text += " (default: " + option.default_note + ")";
+    }
+    return text;
+}
+
+Arguments::Arguments(const std::vector<std::string>& words, std::span<const OptionUse> options) {
+    for (const OptionUse& use : options) {
+        m_rows.push_back(use.row);
+    }
+    const std::vector<const OptionUsage*>& rows = m_rows;
     for (size_t i = 0; i < words.size(); ++i) {
         std::string word = words[i];
-        if (const OptionUsage* aliased = findAlias(options, word)) {
+        if (const OptionUsage* aliased = findAlias(rows, word)) {
             word = kOptionPrefix + aliased->name;
         }
         if (word.rfind(kOptionPrefix, 0) != 0) {
@@ -93,11 +175,11 @@ Arguments::Arguments(const std::vector<std::string>& words,
             inline_value = name.substr(equals + 1);
             name.resize(equals);
         }
-        const OptionUsage* spec = findSpec(options, name);
+        const OptionUsage* spec = findRow(rows, name);
         if (spec == nullptr) {
             std::vector<std::string> known;
-            for (const OptionUsage& option : options) {
-                known.push_back(kOptionPrefix + option.name);
+            for (const OptionUsage* option : rows) {
+                known.push_back(kOptionPrefix + option->name);
             }
             throw UsageError("unknown option " + word + didYouMean(word, known));
         }
@@ -108,13 +190,12 @@ Arguments::Arguments(const std::vector<std::string>& words,
             m_options.emplace_back(name, "");
             continue;
         }
-        if (inline_value) {
-            m_options.emplace_back(name, *inline_value);
-        } else if (i + 1 < words.size()) {
-            m_options.emplace_back(name, words[++i]);
-        } else {
+        if (!inline_value && i + 1 >= words.size()) {
             throw UsageError("option --" + name + " needs a value");
         }
+        const std::string text = inline_value ? *inline_value : words[++i];
+        checkValue(*spec, text);
+        m_options.emplace_back(name, text);
     }
 }
 
@@ -160,35 +241,46 @@ std::vector<std::string> Arguments::values(const std::string& name) const {
     return all;
 }
 
-int64_t Arguments::integer(const std::string& name, int64_t fallback, int64_t least,
-                           int64_t most) const {
-    const auto text = value(name);
-    if (!text) {
-        return fallback;
+const OptionUsage& Arguments::row(const std::string& name) const {
+    const OptionUsage* found = findRow(m_rows, name);
+    if (found == nullptr) {
+        throw std::logic_error("no option --" + name + " in the command's table");
     }
-    errno = 0;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(text->c_str(), &end, 10);
-    if (text->empty() || *end != '\0' || errno != 0 || parsed < least || parsed > most) {
-        throw UsageError("--" + name + " wants a whole number from " + std::to_string(least) +
-                         " to " + std::to_string(most) + ", not \"" + *text + "\"");
-    }
-    return parsed;
+    return *found;
 }
 
-double Arguments::real(const std::string& name, double fallback, double least, double most) const {
-    const auto text = value(name);
-    if (!text) {
-        return fallback;
+std::optional<int64_t> Arguments::whole(const std::string& name) const {
+    const OptionUsage& option = row(name);
+    const std::optional<std::string> text = value(name);
+    if (!text && option.default_value.empty()) {
+        return std::nullopt;
     }
-    char* end = nullptr;
-    const double parsed = std::strtod(text->c_str(), &end);
-    if (text->empty() || *end != '\0' || !std::isfinite(parsed) || parsed < least ||
-        parsed > most) {
-        throw UsageError("--" + name + " wants a number from " + shortNumber(least) + " to " +
-                         shortNumber(most) + ", not \"" + *text + "\"");
+    return wholeValue(option, text ? *text : option.default_value);
+}
+
+std::optional<double> Arguments::number(const std::string& name) const {
+    const OptionUsage& option = row(name);
+    const std::optional<std::string> text = value(name);
+    if (!text && option.default_value.empty()) {
+        return std::nullopt;
     }
-    return parsed;
+    return numberValue(option, text ? *text : option.default_value);
+}
+
+int64_t Arguments::whole(const std::string& name, int64_t fallback) const {
+    return whole(name).value_or(fallback);
+}
+
+double Arguments::number(const std::string& name, double fallback) const {
+    return number(name).value_or(fallback);
+}
+
+void Arguments::refuseMode(OptionMode mode, const std::string& for_what) const {
+    for (const auto& [name, text] : m_options) {
+        if (row(name).mode == mode) {
+            throw UsageError("--" + name + " is " + for_what);
+        }
+    }
 }
 
 }  // namespace pxcli

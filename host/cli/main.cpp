@@ -20,12 +20,14 @@
 #include "commands/pins_command.h"
 #include "commands/plot_command.h"
 #include "commands/render_command.h"
+#include "commands/shell_completion.h"
 #ifdef PXHOST_LIVE
 #include "commands/play_command.h"
 #endif
 #include "commands/run_command.h"
 #include "commands/tone_command.h"
 #include "io/child_process.h"
+#include "io/interruption.h"
 #include "io/standard_output.h"
 #include "plugins/windows_host.h"
 #include "text/suggestion.h"
@@ -65,6 +67,7 @@ void printUsage(std::ostream& out) {
            "       pxhost COMMAND --help\n"
            "       pxhost help COMMAND\n"
            "       pxhost help --manual\n"
+           "       pxhost help --completion bash\n"
            "       pxhost --version\n\ncommands:\n";
     for (const Command& c : kCommands) {
         out << std::string(kSynopsisIndent, ' ')
@@ -80,12 +83,12 @@ void printUsage(std::ostream& out) {
     }
 }
 
-void printManual() {
-    std::vector<const pxcli::CommandUsage*> usages;
+std::vector<const pxcli::CommandUsage*> usages() {
+    std::vector<const pxcli::CommandUsage*> all;
     for (const Command& c : kCommands) {
-        usages.push_back(c.usage);
+        all.push_back(c.usage);
     }
-    pxcli::printManual(std::cout, usages);
+    return all;
 }
 
 const Command* findCommand(const std::string& name) {
@@ -114,13 +117,22 @@ int help(const std::vector<std::string>& words) {
         printUsage(std::cout);
         return pxcli::kExitSuccess;
     }
+    if (words[1] == "--completion") {
+        if (words.size() != 3 || words[2] != "bash") {
+            std::cerr << "pxhost help: --completion takes bash\nusage: pxhost help --completion "
+                         "bash\n";
+            return pxcli::kExitUsage;
+        }
+        pxcli::printBashCompletion(std::cout, usages());
+        return pxcli::kExitSuccess;
+    }
     if (words.size() > 2) {
         std::cerr << "pxhost help: extra argument \"" << words[2]
                   << "\"\nusage: pxhost help COMMAND\n";
         return pxcli::kExitUsage;
     }
     if (words[1] == "--manual") {
-        printManual();
+        pxcli::printManual(std::cout, usages());
         return pxcli::kExitSuccess;
     }
     const Command* command = findCommand(words[1]);
@@ -158,6 +170,9 @@ std::vector<std::string> withoutVerbosity(std::vector<std::string> words) {
 int runCommand(const Command& command, const std::vector<std::string>& words) {
     const std::string prefix = std::string("pxhost ") + command.usage->name + ": ";
     try {
+        // Interrupted, a command removes its temporary files and ends by the signal, unless
+        // it answers otherwise for its own run.
+        const pxcli::InterruptionScope interruptions(pxcli::InterruptionAnswer::kEnd);
         return command.run(words);
     } catch (const pxcli::UsageError& error) {
         std::cerr << prefix << error.what() << '\n';

@@ -80,7 +80,7 @@ std::string blockedSignals() {
 // handlers pxhost installs for itself), in the program's process group, and is killed when
 // the program ends.
 TEST(ChildProcess, AChildStartsAsTheProgramDidAndEndsWithIt) {
-    pxcli::handleInterruptions();
+    const pxcli::InterruptionScope interruptions(pxcli::InterruptionAnswer::kEnd);
     const ChildReport report = runInChild(
         [](ChildChannel& channel) {
             channel.send(blockedSignals());

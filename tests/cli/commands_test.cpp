@@ -71,7 +71,7 @@ TEST(PxhostCommandLine, EveryCommandFollowsTheExitStatusRule) {
         {{"tone", "t.wav", "--noize", "pink"},
          2,
          "unknown option --noize\ndid you mean \"--noise\"?\nusage: pxhost tone"},
-        {{"tone", "t.wav", "--noise", "blue"}, 2, "--noise wants white or pink, not \"blue\""},
+        {{"tone", "t.wav", "--noise", "blue"}, 2, "--noise takes white or pink, not blue"},
         {{"tone", "t.wav", "--sweep", "20:x"}, 2, "--sweep wants F1:F2"},
         {{"tone", "t.wav", "--sweep", "20:30000"}, 2, "up to 24000 Hz"},
         {{"tone", "t.wav", "--sweep", "20:200", "--frequency", "5"}, 2, "exclude each other"},

@@ -50,8 +50,9 @@ TEST(PxhostUsage, EachCommandsUsageIsTheSameEverywhere) {
 TEST(PxhostUsage, HelpExplainsEachOptionWithItsDefault) {
     ScratchFolder folder;
     const auto render = runPxhost({"help", "render"}, folder);
-    EXPECT_TRUE(std::regex_search(render.out, std::regex("\n  --block N +the host's block size "
-                                                         "\\(default 512\\)\n")))
+    EXPECT_TRUE(std::regex_search(
+        render.out, std::regex("\n  --block N +the host's block size, 1 to 1048576 frames "
+                               "\\(default 512\\)\n")))
         << render.out;
     EXPECT_TRUE(std::regex_search(render.out, std::regex("\n  -t, --type wav\\|flac\\|aiff\n")));
     const auto validate = runPxhost({"help", "validate"}, folder);

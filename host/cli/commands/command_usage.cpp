@@ -81,13 +81,14 @@ void printCommandHelp(std::ostream& out, const CommandUsage& usage) {
     if (!usage.options.empty()) {
         out << "\noptions:\n";
     }
-    for (const OptionUsage& option : usage.options) {
+    for (const OptionUse& use : usage.options) {
+        const OptionUsage& option = *use.row;
         std::string head = "  " + (option.alias.empty() ? "" : option.alias + ", ") + "--" +
                            option.name + (option.value.empty() ? "" : " " + option.value);
         // A long option name gets its meaning on the next line rather than out of line.
         head = head.size() < kMeaningColumn ? head + std::string(kMeaningColumn - head.size(), ' ')
                                             : head + '\n' + std::string(kMeaningColumn, ' ');
-        out << head << wrapped(option.meaning, kMeaningColumn) << '\n';
+        out << head << wrapped(optionMeaning(use), kMeaningColumn) << '\n';
     }
     out << "\n-q and -v, anywhere, make any command say less or more.\n\nexample:\n  "
         << usage.example << "\n\n"

@@ -12,10 +12,10 @@ namespace pxcli {
 
 struct CommandUsage {
     const char* name;
-    const char* synopsis;              // the whole command line: "pxhost NAME ARGUMENTS..."
-    const char* summary;               // what the command does, on one line
-    std::vector<OptionUsage> options;  // what the command accepts, and its --help explains
-    const char* example;               // one command line, as a user would type it
+    const char* synopsis;            // the whole command line: "pxhost NAME ARGUMENTS..."
+    const char* summary;             // what the command does, on one line
+    std::vector<OptionUse> options;  // rows of the option table, in the order --help gives them
+    const char* example;             // one command line, as a user would type it
 };
 
 // Text broken between words to fit a terminal line, continuation lines at `indent`, for

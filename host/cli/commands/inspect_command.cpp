@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "io/sound_file.h"
 #include "text/text_format.h"
 #include "text/text_table.h"
@@ -16,8 +17,6 @@
 namespace pxcli {
 namespace {
 
-constexpr int64_t kDefaultFrames = 8;
-constexpr int64_t kMaxFrames = 1000000;
 // Frames read at a time: the file's length takes no memory.
 constexpr size_t kStretchFrames = 1 << 16;
 
@@ -124,38 +123,44 @@ void printJson(const SoundReader& sound, const std::string& path, const Inspecti
     std::cout << '\n';
 }
 
-}  // namespace
+// REF, of the file's shape; nothing without --against.
+std::unique_ptr<SoundReader> openReference(const std::optional<std::string>& against,
+                                           const SoundReader& sound) {
+    if (!against) {
+        return nullptr;
+    }
+    auto reference = std::make_unique<SoundReader>(*against);
+    if (reference->channels() != sound.channels() || reference->frames() != sound.frames()) {
+        throw CliError(*against + " has " + std::to_string(reference->channels()) +
+                       " channels and " + std::to_string(reference->frames()) +
+                       " frames; the file has " + std::to_string(sound.channels()) + " and " +
+                       std::to_string(sound.frames()));
+    }
+    return reference;
+}
 
-const CommandUsage kInspectUsage{
-    "inspect",
-    "pxhost inspect FILE [--frames N] [--against REF] [--json]",
-    "show a sound file's format, samples, peaks and non-finite samples",
-    {{"frames", "N",
-      "how many of the first frames to show (default " + std::to_string(kDefaultFrames) + ")"},
-     {"against", "REF",
-      "also give each channel's largest difference from the sound file REF, of the same shape "
-      "(default: none)"},
-     {"json", "", "print what is shown as one JSON document (docs/pxhost.md has its shape)"}},
-    "pxhost inspect out.wav --frames 4"};
-
-int inspectCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, kInspectUsage.options);
-    args.expectPositional(kInspectUsage.synopsis);
-    const std::string& path = args.positional()[0];
-    SoundReader sound(path);
-    const auto shown = static_cast<uint64_t>(args.integer("frames", kDefaultFrames, 0, kMaxFrames));
-    const auto channels = static_cast<size_t>(sound.channels());
-    std::unique_ptr<SoundReader> reference;
-    const auto against = args.value("against");
-    if (against) {
-        reference = std::make_unique<SoundReader>(*against);
-        if (reference->channels() != sound.channels() || reference->frames() != sound.frames()) {
-            throw CliError(*against + " has " + std::to_string(reference->channels()) +
-                           " channels and " + std::to_string(reference->frames()) +
-                           " frames; the file has " + std::to_string(sound.channels()) + " and " +
-                           std::to_string(sound.frames()));
+// One sample into its channel's figures, against REF's where there is one.
+void tally(ChannelFigures& figure, float sample, const float* reference, uint64_t position) {
+    if (std::isnan(sample)) {
+        ++figure.nan;
+    } else if (std::isinf(sample)) {
+        ++figure.infinite;
+    } else {
+        figure.peak = std::max(figure.peak, std::fabs(sample));
+    }
+    if (reference != nullptr) {
+        const double difference = std::fabs(double{sample} - *reference);
+        if (difference > figure.largest_difference) {
+            figure.largest_difference = difference;
+            figure.difference_frame = position;
         }
     }
+}
+
+// Reads the whole file: its first `shown` frames and each channel's figures.
+Inspection inspectFrames(SoundReader& sound, SoundReader* reference, uint64_t shown,
+                         const std::string& path, const std::string& reference_path) {
+    const auto channels = static_cast<size_t>(sound.channels());
     Inspection found;
     found.figures.resize(channels);
     std::vector<float> stretch(kStretchFrames * channels);
@@ -163,7 +168,7 @@ int inspectCommand(const std::vector<std::string>& words) {
     uint64_t position = 0;
     while (const size_t frames = sound.read(stretch.data(), kStretchFrames)) {
         if (reference && reference->read(reference_stretch.data(), frames) != frames) {
-            throw CliError(*against + " ends before " + path);
+            throw CliError(reference_path + " ends before " + path);
         }
         for (size_t f = 0; f < frames; ++f, ++position) {
             const float* frame = &stretch[f * channels];
@@ -171,25 +176,33 @@ int inspectCommand(const std::vector<std::string>& words) {
                 found.first_frames.emplace_back(frame, frame + channels);
             }
             for (size_t c = 0; c < channels; ++c) {
-                ChannelFigures& figure = found.figures[c];
-                if (std::isnan(frame[c])) {
-                    ++figure.nan;
-                } else if (std::isinf(frame[c])) {
-                    ++figure.infinite;
-                } else {
-                    figure.peak = std::max(figure.peak, std::fabs(frame[c]));
-                }
-                if (reference) {
-                    const double difference =
-                        std::fabs(double{frame[c]} - reference_stretch[f * channels + c]);
-                    if (difference > figure.largest_difference) {
-                        figure.largest_difference = difference;
-                        figure.difference_frame = position;
-                    }
-                }
+                tally(found.figures[c], frame[c],
+                      reference ? &reference_stretch[f * channels + c] : nullptr, position);
             }
         }
     }
+    return found;
+}
+
+}  // namespace
+
+const CommandUsage kInspectUsage{
+    "inspect",
+    "pxhost inspect FILE [--frames N] [--against REF] [--json]",
+    "show a sound file's format, samples, peaks and non-finite samples",
+    {&kFramesOption, &kAgainstOption, &kJsonOption},
+    "pxhost inspect out.wav --frames 4"};
+
+int inspectCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, kInspectUsage.options);
+    args.expectPositional(kInspectUsage.synopsis);
+    const std::string& path = args.positional()[0];
+    SoundReader sound(path);
+    const auto shown = static_cast<uint64_t>(*args.whole("frames"));
+    const auto against = args.value("against");
+    const std::unique_ptr<SoundReader> reference = openReference(against, sound);
+    const Inspection found =
+        inspectFrames(sound, reference.get(), shown, path, against.value_or(""));
     if (sound.truncated()) {
         std::cerr << "pxhost inspect: warning: " << path << " is shorter than its header says; "
                   << sound.framesRead() << " frames found\n";

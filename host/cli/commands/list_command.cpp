@@ -4,6 +4,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "plugins/plugin_listing.h"
 #include "text/text_format.h"
 #include "text/text_table.h"
@@ -12,23 +13,18 @@ namespace pxcli {
 namespace {
 constexpr const char* kSynopsis = "pxhost list PLUGIN... [--timeout S]";
 // Reading a registry takes no time; a plug-in still at it after this is stuck.
-constexpr int64_t kDefaultTimeout = 10;
-constexpr int64_t kMaxTimeout = 3600;
 }  // namespace
 
-const CommandUsage kListUsage{
-    "list",
-    kSynopsis,
-    "the modules of each plug-in",
-    {{"timeout", "S",
-      "give up on a plug-in that has not listed its modules after S seconds (default " +
-          std::to_string(kDefaultTimeout) + ")"}},
-    "pxhost list utilkit matrixdec"};
+const CommandUsage kListUsage{"list",
+                              kSynopsis,
+                              "the modules of each plug-in",
+                              {&kListTimeoutOption},
+                              "pxhost list utilkit matrixdec"};
 
 int listCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kListUsage.options);
     args.expectPositional(kSynopsis);
-    const int timeout = static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
+    const int timeout = static_cast<int>(*args.whole("timeout"));
     // Each file is read in a child process: one that cannot be loaded, crashes or hangs
     // is reported on standard error and the others are still listed.
     int status = kExitSuccess;

@@ -6,27 +6,20 @@
 #include <string>
 
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "io/interruption.h"
 #include "liveplay/live_report.h"
 #include "liveplay/live_script.h"
 #include "liveplay/typed_commands.h"
 
 namespace pxcli {
-namespace {
-
-constexpr double kMaxSeconds = 7 * 24 * 3600.0;
-
-}  // namespace
-
 pxlive::SessionOptions liveSessionOptions(const Arguments& args) {
     pxlive::SessionOptions options;
-    if (const auto name = args.value("name")) {
-        options.client_name = *name;
-    }
+    options.client_name = args.value("name").value_or(kClientNameOption.default_value);
     options.connect = args.flag("connect");
     options.loop = args.flag("loop");
-    if (args.value("seconds")) {
-        options.seconds = args.real("seconds", 0.0, 0.0, kMaxSeconds);
+    if (const std::optional<double> seconds = args.number("seconds")) {
+        options.seconds = *seconds;
     }
     return options;
 }
@@ -58,7 +51,7 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
         script.emplace(*path, patch, module);
     }
     // SIGINT, SIGTERM and SIGHUP end the run with its report, then the program by the signal.
-    reportInterruptions();
+    const InterruptionScope reporting(InterruptionAnswer::kReport);
     std::atomic<bool> stop{false};
     pxlive::SessionReport report;
     try {

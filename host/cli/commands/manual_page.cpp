@@ -50,10 +50,11 @@ void printCommand(std::ostream& out, const CommandUsage& usage) {
     summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
     out << "## " << usage.name << "\n\n`" << usage.synopsis << "`\n\n"
         << escaped(summary) << ".\n\n";
-    for (const OptionUsage& option : usage.options) {
+    for (const OptionUse& use : usage.options) {
+        const OptionUsage& option = *use.row;
         out << '`' << (option.alias.empty() ? "" : option.alias + ", ") << "--" << option.name
             << (option.value.empty() ? "" : " " + option.value)
-            << "`\n:   " << escaped(option.meaning) << "\n\n";
+            << "`\n:   " << escaped(optionMeaning(use)) << "\n\n";
     }
     out << "Example: `" << usage.example << "`\n\n";
 }
@@ -68,7 +69,8 @@ void printManual(std::ostream& out, std::span<const CommandUsage* const> command
         out << '`' << synopsis << "`\\\n";
     }
     out << '`' << kProgram << " COMMAND --help`\\\n`" << kProgram << " help [COMMAND]`\\\n`"
-        << kProgram << " help --manual`\\\n`" << kProgram << " --version`\n\n# DESCRIPTION\n\n"
+        << kProgram << " help --manual`\\\n`" << kProgram << " help --completion bash`\\\n`"
+        << kProgram << " --version`\n\n# DESCRIPTION\n\n"
         << escaped(kDescription) << "\n\n"
         << escaped(kPluginNaming)
         << "\n\n# OPTIONS\n\n`-q, --quiet`, `-v, --verbose`\n:   Anywhere on the command line: "

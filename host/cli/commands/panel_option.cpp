@@ -1,14 +1,9 @@
 #include "commands/panel_option.h"
 
 #include "cli_error.h"
+#include "commands/option_table.h"
 
 namespace pxcli {
-namespace {
-
-constexpr int64_t kMaxPort = 65535;
-
-}  // namespace
-
 bool panelRequested(const Arguments& args) {
     const bool panel = args.flag("panel");
 #ifndef PXHOST_PANEL
@@ -22,8 +17,6 @@ bool panelRequested(const Arguments& args) {
     return panel;
 }
 
-uint16_t panelPort(const Arguments& args) {
-    return static_cast<uint16_t>(args.integer("port", 0, 0, kMaxPort));
-}
+uint16_t panelPort(const Arguments& args) { return static_cast<uint16_t>(*args.whole("port")); }
 
 }  // namespace pxcli

@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "commands/panel_option.h"
 #include "engine/patch_file.h"
 #include "engine/patch_player.h"
@@ -31,7 +32,6 @@
 namespace pxcli {
 namespace {
 
-constexpr double kMaxSeconds = 24.0 * 3600.0;
 // State changes listed per output before the rest is only counted (all of them with -v).
 constexpr size_t kStatesShown = 8;
 
@@ -47,6 +47,170 @@ std::string fileWire(const Patch& patch, bool input) {
     return "the patch";
 }
 
+// An offline run as the command line asks for it, checked before anything plays.
+struct PatchRequest {
+    std::string in_path;
+    std::string out_path;
+    std::optional<int32_t> bits;
+    std::optional<SoundFormat> format;
+    std::optional<SoundReader> reader;
+    std::vector<ScriptStep> steps;
+    bool scripted = false;
+    bool panel = false;
+    float rate = 0.0f;
+    int32_t block_size = 0;
+    std::optional<uint64_t> length;         // frames, for a patch without an input file
+    std::optional<int64_t> panel_limit_ms;  // wall-clock time after the script, on a panel
+};
+
+// IN and OUT by what the patch reads and writes: a patch that reads no input channel
+// takes no input file, its one file is the output.
+void readFilePaths(const Arguments& args, const Patch& patch, PatchRequest& request) {
+    const std::vector<std::string>& words = args.positional();
+    const bool reads_input = patch.input_channels > 0;
+    if (!reads_input && words.size() == 3) {
+        throw UsageError("the patch reads no input file (no in.N wire): give only OUT");
+    }
+    if (reads_input) {
+        request.in_path = words.size() > 1 ? words[1] : "";
+        request.out_path = words.size() > 2 ? words[2] : "";
+    } else {
+        request.out_path = words.size() > 1 ? words[1] : "";
+    }
+    if (reads_input && request.in_path.empty()) {
+        throw UsageError("missing IN: " + fileWire(patch, true) + " reads the input file");
+    }
+    if (patch.output_channels > 0 && request.out_path.empty() && !request.panel) {
+        throw UsageError("missing OUT: " + fileWire(patch, false) +
+                         " writes the output file (- for standard output)");
+    }
+    std::vector<NamedFile> read{{"PATCH", patch.path}, {"IN", request.in_path}};
+    if (const auto script = args.value("script")) {
+        read.push_back({"--script", *script});
+    }
+    for (const auto& library : patch.libraries) {
+        read.push_back({"the plug-in", library->path()});
+    }
+    refuseFileClashes(read, {{"OUT", request.out_path}});
+}
+
+// The run's length: the input file's, else --seconds or the script's; on a panel,
+// --seconds is wall-clock time after the script.
+void readLength(const Arguments& args, bool reads_input, PatchRequest& request) {
+    const std::optional<double> seconds = args.number("seconds");
+    if (seconds && reads_input && !request.panel) {
+        throw UsageError(
+            "--seconds is for patches without an input file; the file's length "
+            "is the run's");
+    }
+    if (!reads_input && !request.scripted && !request.panel && !seconds) {
+        throw UsageError("without an input file, give --seconds or --script");
+    }
+    if (seconds && request.panel) {
+        request.panel_limit_ms = std::llround(*seconds * kMillisPerSecond);
+    } else if (seconds) {
+        request.length = static_cast<uint64_t>(std::llround(*seconds * request.rate));
+    }
+}
+
+// What the options alone decide, checked before the patch is read.
+void parseOptions(const Arguments& args, PatchRequest& request) {
+    request.block_size = static_cast<int32_t>(*args.whole("block"));
+    request.bits = sampleBits(args);
+    request.panel = panelRequested(args);
+}
+
+// The files, script, rate and length, against what the patch reads and writes.
+void parseRun(const Arguments& args, const Patch& patch, PatchRequest& request) {
+    readFilePaths(args, patch, request);
+    if (const auto script = args.value("script")) {
+        request.steps = readScriptFile(*script);
+        resolvePatchScript(request.steps, patch, true);
+        request.scripted = true;
+    }
+    const bool reads_input = patch.input_channels > 0;
+    if (!request.out_path.empty() && patch.output_channels == 0) {
+        throw CliError(patch.path + ": no wire ends at out.N, so there is nothing to write to " +
+                       request.out_path);
+    }
+    if (!request.out_path.empty()) {
+        request.format = formatForPath(request.out_path, request.bits);
+    }
+    double file_rate = kDefaultRate;
+    if (reads_input) {
+        request.reader.emplace(request.in_path);
+        checkInputChannels(patch, request.reader->channels(), request.in_path);
+        file_rate = request.reader->rate();
+    }
+    request.rate = static_cast<float>(args.number("rate", file_rate));
+    readLength(args, reads_input, request);
+}
+
+// Finishes the files and prints what the run did.
+void reportRun(const Arguments& args, const Patch& patch, PatchRequest& request,
+               const PatchPlayer& player, SoundWriter* writer, std::ostream& text) {
+    SoundReader* reader = request.reader ? &*request.reader : nullptr;
+    PatchOutcome outcome;
+    outcome.in_path = request.in_path;
+    outcome.out_path = request.out_path;
+    outcome.played = player.stream().position();
+    outcome.sample_rate = request.rate;
+    outcome.block_size = request.block_size;
+    outcome.totals = player.stream().totals();
+    outcome.truncated = reader != nullptr && reader->truncated();
+    finishRunFiles({"pxhost patch",
+                    "played",
+                    reader,
+                    request.in_path,
+                    writer,
+                    request.format ? &*request.format : nullptr,
+                    {},
+                    args.flag("strict")},
+                   outcome.totals);
+    if (verbosity() != Verbosity::kQuiet) {
+        printPatchReport(text, patch, player.graph(), player.panel(), outcome,
+                         !request.scripted && !request.panel);
+    }
+}
+
+// Plays the patch into OUT, then reports what the run did.
+void playRequest(const Arguments& args, const Patch& patch, PatchRequest& request,
+                 std::ostream& text) {
+    PatchPlay play;
+    play.setup.sample_rate = request.rate;
+    play.setup.block_size = request.block_size;
+    play.setup.in_place = args.flag("in-place");
+    play.setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
+    play.threads = args.flag("threads");
+    play.length = request.length;
+    if (request.scripted) {
+        play.script = std::move(request.steps);
+    }
+    SoundReader* reader = request.reader ? &*request.reader : nullptr;
+#ifdef PXHOST_PANEL
+    std::optional<PanelRun> panel_run;
+    if (request.panel) {
+        panel_run.emplace(patch, panelPort(args), args.flag("open"), request.panel_limit_ms, text);
+        panel_run->attach(play);
+    }
+    // The page meters what the patch writes, block by block.
+    std::optional<AudioMeter> meter;
+    if (panel_run && request.format) {
+        meter.emplace(patch.output_channels);
+        panel_run->meter(*meter);
+        play.tap = &*meter;
+    }
+#endif
+    std::optional<SoundWriter> writer;
+    if (request.format) {
+        writer.emplace(request.out_path, *request.format,
+                       static_cast<int32_t>(std::lround(request.rate)), patch.output_channels);
+    }
+    PatchPlayer player(patch, std::move(play), reader, writer ? &*writer : nullptr);
+    player.play(text);
+    reportRun(args, patch, request, player, writer ? &*writer : nullptr, text);
+}
+
 }  // namespace
 
 const CommandUsage kPatchUsage{
@@ -55,39 +219,23 @@ const CommandUsage kPatchUsage{
     "[--bits 16|24|32] [--in-place] [--threads] [--strict] [--panel [--port N] [--open]] "
     "[--live] [--set MODULE.PIN=VALUE]... [--name NAME] [--connect] [--loop]",
     "play modules wired by a patch file (patches.md among the guides)",
-    {{"script", "FILE",
-      "run's commands, with pins written MODULE.PIN, on the patch's timeline (default: none)"},
-     {"seconds", "S", "the run's length when there is no input file (default: the script's)"},
-     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
-     {"rate", "R",
-      "the sample rate the modules are told, and OUT's (default: IN's, else " +
-          shortNumber(kDefaultRate) + ")"},
-     {"bits", "16|24|32",
-      "integer (16, 24) or float (32) samples in OUT (default: float, 24 in FLAC)"},
-     {"in-place", "",
-      "an output writes into its module's input buffer where nothing else reads it"},
-     {"threads", "",
-      "audio side on one thread, GUI side on another, as the host runs them (default: one "
-      "thread, repeatable output)"},
-     {"strict", "",
-      "make a non-finite output sample, or a clipped integer one, an error (default: a "
-      "warning); with --live, any allocation, lock, sleep or I/O in the audio callback"},
-     {"panel", "",
-      "play live at the wall clock's pace for a page in the browser at the address printed "
-      "(panel.md among the guides), until Ctrl-C, the page's Stop or --seconds"},
-     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
-     {"open", "", "with --panel, show the page in your browser (xdg-open)"},
-     {"live", "",
-      "play the patch through a JACK server, a port per in.N and out.N channel, the server's "
-      "period and rate (pxhost play's options and report)"},
-     {"set", "MODULE.PIN=VALUE",
-      "with --live, set an audio-side input from the first period; repeatable. Lines \"set "
-      "MODULE.PIN=VALUE\" on standard input set values at the next period"},
-     {"name", "NAME", "with --live, the JACK client's name (default pxhost)"},
-     {"connect", "",
-      "with --live, connect the outputs to the system's playback ports, and the inputs to its "
-      "capture ports when there is no IN"},
-     {"loop", "", "with --live, play IN again from its start when it ends"}},
+    {{&kScriptOption, "pins written MODULE.PIN, on the patch's timeline"},
+     &kSecondsOption,
+     &kBlockOption,
+     &kInputRateOption,
+     &kBitsOption,
+     &kInPlaceOption,
+     &kThreadsOption,
+     {&kStrictOutputOption,
+      "with --live, any allocation, lock, sleep or I/O in the audio callback"},
+     {&kPanelOption, "or --seconds"},
+     &kPortOption,
+     &kOpenOption,
+     &kLiveOption,
+     &kSetModulePinOption,
+     {&kClientNameOption, "with --live"},
+     {&kConnectOption, "with --live"},
+     {&kLoopOption, "with --live"}},
     "pxhost patch examples/patches/widen.toml in.wav out.wav"};
 
 int patchCommand(const std::vector<std::string>& words) {
@@ -99,141 +247,16 @@ int patchCommand(const std::vector<std::string>& words) {
         throw CliError("this pxhost was built without JACK, so it cannot play live");
 #endif
     }
+    args.refuseMode(OptionMode::kLive, "for --live runs");
     args.expectPositional(kPatchUsage.synopsis);
-    const auto block_size =
-        static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
-    std::optional<int32_t> bits;
-    if (args.value("bits")) {
-        bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
-    }
+    PatchRequest request;
+    parseOptions(args, request);
     const PatchFile file = readPatchFile(args.positional()[0]);
     const Patch patch = resolvePatch(file);
-
-    // A patch that reads no input channel takes no input file: its one file is the output.
-    const bool reads_input = patch.input_channels > 0;
-    if (!reads_input && args.positional().size() == 3) {
-        throw UsageError("the patch reads no input file (no in.N wire): give only OUT");
-    }
-    std::string in_path;
-    std::string out_path;
-    if (reads_input) {
-        in_path = args.positional().size() > 1 ? args.positional()[1] : "";
-        out_path = args.positional().size() > 2 ? args.positional()[2] : "";
-    } else {
-        out_path = args.positional().size() > 1 ? args.positional()[1] : "";
-    }
-    if (reads_input && in_path.empty()) {
-        throw UsageError("missing IN: " + fileWire(patch, true) + " reads the input file");
-    }
-    if (patch.output_channels > 0 && out_path.empty() && !panelRequested(args)) {
-        throw UsageError("missing OUT: " + fileWire(patch, false) +
-                         " writes the output file (- for standard output)");
-    }
-    std::vector<NamedFile> read{{"PATCH", patch.path}, {"IN", in_path}};
-    if (const auto script = args.value("script")) {
-        read.push_back({"--script", *script});
-    }
-    for (const auto& library : patch.libraries) {
-        read.push_back({"the plug-in", library->path()});
-    }
-    refuseFileClashes(read, {{"OUT", out_path}});
-    std::vector<ScriptStep> steps;
-    if (const auto script = args.value("script")) {
-        steps = readScriptFile(*script);
-        resolvePatchScript(steps, patch, true);
-    }
-    std::optional<uint64_t> length;
-    const bool scripted = args.value("script").has_value();
-    if (args.value("seconds") && reads_input && !args.flag("panel")) {
-        throw UsageError(
-            "--seconds is for patches without an input file; the file's length "
-            "is the run's");
-    }
-    const bool panel = panelRequested(args);
-    if (!reads_input && !scripted && !panel && !args.value("seconds")) {
-        throw UsageError("without an input file, give --seconds or --script");
-    }
-    if (!out_path.empty() && patch.output_channels == 0) {
-        throw CliError(patch.path + ": no wire ends at out.N, so there is nothing to write to " +
-                       out_path);
-    }
-    std::optional<SoundFormat> format;
-    if (!out_path.empty()) {
-        format = formatForPath(out_path, bits);
-    }
-    std::optional<SoundReader> reader;
-    double file_rate = kDefaultRate;
-    if (reads_input) {
-        reader.emplace(in_path);
-        checkInputChannels(patch, reader->channels(), in_path);
-        file_rate = reader->rate();
-    }
-    const auto rate = static_cast<float>(args.real("rate", file_rate, kMinRate, kMaxRate));
-    std::optional<int64_t> panel_limit_ms;
-    if (args.value("seconds") && panel) {
-        // A live run's length is wall-clock time after the script.
-        panel_limit_ms =
-            std::llround(args.real("seconds", 0.0, 0.0, kMaxSeconds) * kMillisPerSecond);
-    } else if (args.value("seconds")) {
-        length = static_cast<uint64_t>(
-            std::llround(args.real("seconds", 0.0, 0.0, kMaxSeconds) * static_cast<double>(rate)));
-    }
-
-    PatchPlay play;
-    play.setup.sample_rate = rate;
-    play.setup.block_size = block_size;
-    play.setup.in_place = args.flag("in-place");
-    play.setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
-    play.threads = args.flag("threads");
-    play.length = length;
-    if (scripted) {
-        play.script = std::move(steps);
-    }
+    parseRun(args, patch, request);
     // With the sound on standard output, the timeline and report go to standard error.
-    std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
-#ifdef PXHOST_PANEL
-    std::optional<PanelRun> panel_run;
-    if (panel) {
-        panel_run.emplace(patch, panelPort(args), args.flag("open"), panel_limit_ms, text);
-        panel_run->attach(play);
-    }
-    // The page meters what the patch writes, block by block.
-    std::optional<AudioMeter> meter;
-    if (panel_run && format) {
-        meter.emplace(patch.output_channels);
-        panel_run->meter(*meter);
-        play.tap = &*meter;
-    }
-#endif
-    std::optional<SoundWriter> writer;
-    if (format) {
-        writer.emplace(out_path, *format, static_cast<int32_t>(std::lround(rate)),
-                       patch.output_channels);
-    }
-    PatchPlayer player(patch, std::move(play), reader ? &*reader : nullptr,
-                       writer ? &*writer : nullptr);
-    player.play(text);
-    const PatchStream& stream = player.stream();
-    PatchOutcome outcome;
-    outcome.in_path = in_path;
-    outcome.out_path = out_path;
-    outcome.played = stream.position();
-    outcome.sample_rate = rate;
-    outcome.block_size = block_size;
-    outcome.totals = stream.totals();
-    outcome.truncated = reader && reader->truncated();
-    finishRunFiles({"pxhost patch",
-                    "played",
-                    reader ? &*reader : nullptr,
-                    in_path,
-                    writer ? &*writer : nullptr,
-                    format ? &*format : nullptr,
-                    {},
-                    args.flag("strict")},
-                   outcome.totals);
-    if (verbosity() != Verbosity::kQuiet) {
-        printPatchReport(text, patch, player.graph(), player.panel(), outcome, !scripted && !panel);
-    }
+    std::ostream& text = request.out_path == kStandardStream ? std::cerr : std::cout;
+    playRequest(args, patch, request, text);
     return kExitSuccess;
 }
 

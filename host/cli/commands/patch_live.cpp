@@ -13,26 +13,11 @@
 #include "liveplay/graph_processor.h"
 
 namespace pxcli {
-namespace {
-
-// What an offline run takes that a live one does not: the server decides the period and
-// rate, the ports are the output, and the audio side plays alone.
-constexpr const char* kOfflineOnly[] = {"block", "rate", "bits", "in-place", "threads"};
-
-}  // namespace
-
 int patchLive(const Arguments& args) {
-    for (const char* option : kOfflineOnly) {
-        if (args.value(option) || args.flag(option)) {
-            throw UsageError(std::string("--") + option + " is for offline runs, not --live");
-        }
-    }
-    // The panel paces its run by the wall clock, a live run goes at the server's pace.
-    for (const char* option : {"panel", "port", "open"}) {
-        if (args.value(option) || args.flag(option)) {
-            throw UsageError(std::string("--") + option + " is for the panel's run, not --live");
-        }
-    }
+    // The server decides the period and rate, the ports are the output, and the audio side
+    // plays alone; the panel paces its run by the wall clock, a live run by the server.
+    args.refuseMode(OptionMode::kOffline, "for offline runs, not --live");
+    args.refuseMode(OptionMode::kPanel, "for the panel's run, not --live");
     if (args.positional().empty() || args.positional().size() > 2) {
         throw UsageError("usage: pxhost patch PATCH --live [IN] (the output is the ports)");
     }

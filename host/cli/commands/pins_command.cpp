@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "arguments.h"
+#include "commands/option_table.h"
 #include "plugins/pin_info.h"
 #include "plugins/plugin_lookup.h"
 #include "text/text_format.h"
@@ -29,13 +30,11 @@ TextTable pinTable(const std::vector<PinInfo>& pins) {
 
 }  // namespace
 
-const CommandUsage kPinsUsage{
-    "pins",
-    "pxhost pins PLUGIN MODULE [--markdown]",
-    "a module's pin table",
-    {{"markdown", "",
-      "print the table in Markdown, as the module pages hold it (default: aligned text)"}},
-    "pxhost pins utilkit zk_Tick"};
+const CommandUsage kPinsUsage{"pins",
+                              "pxhost pins PLUGIN MODULE [--markdown]",
+                              "a module's pin table",
+                              {&kMarkdownOption},
+                              "pxhost pins utilkit zk_Tick"};
 
 int pinsCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kPinsUsage.options);

@@ -8,6 +8,7 @@
 #include "cli_error.h"
 #include "commands/command_usage.h"
 #include "commands/live_run.h"
+#include "commands/option_table.h"
 #include "engine/one_module_patch.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
@@ -35,20 +36,17 @@ const CommandUsage kPlayUsage{
     "pxhost play PLUGIN MODULE [IN] [--set PIN=VALUE]... [--name NAME] [--connect] [--seconds S] "
     "[--loop] [--script FILE] [--strict]",
     "play an audio module live through a JACK server",
-    {{"set", "PIN=VALUE",
-      "set a value input (by name or index) from the first period; repeatable. While the "
-      "module plays, lines \"set PIN=VALUE\" on standard input set values at the next period"},
-     {"name", "NAME", "the JACK client's name (default pxhost)"},
-     {"connect", "",
-      "connect the outputs to the system's playback ports, and the inputs to its capture "
-      "ports when there is no IN"},
-     {"seconds", "S", "stop after S seconds (default: at the end of IN, or Ctrl-C)"},
-     {"loop", "", "play IN again from its start when it ends"},
-     {"script", "FILE",
-      "run's script, its at and set steps only, the times from the start of playback; each "
-      "value is set at the next period"},
-     {"strict", "",
-      "make any allocation, lock, sleep or I/O in the audio callback an error (exit 1)"}},
+    {{&kSetPinOption,
+      "it holds from the first period, and lines \"set PIN=VALUE\" on standard input set "
+      "values at the next period"},
+     &kClientNameOption,
+     &kConnectOption,
+     &kSecondsOption,
+     &kLoopOption,
+     {&kScriptOption,
+      "its at and set steps only, the times from the start of playback; each value is set at "
+      "the next period"},
+     &kStrictRealtimeOption},
     "pxhost play matrixenc 0 in.wav --connect"};
 
 int playCommand(const std::vector<std::string>& words) {

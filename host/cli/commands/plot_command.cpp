@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
 #include "engine/play_defaults.h"
@@ -21,13 +22,6 @@
 namespace pxcli {
 namespace {
 
-constexpr double kDefaultFrom = -1.0;
-constexpr double kDefaultTo = 1.0;
-constexpr double kLargestInput = 1e6;
-constexpr int64_t kDefaultPoints = 1001;
-constexpr int64_t kMinPoints = 2;
-constexpr int64_t kMaxPoints = 1000000;
-constexpr double kDefaultScale = 1.0;
 // The shell's status for a command it could not find.
 constexpr int kCommandNotFound = 127;
 
@@ -105,35 +99,83 @@ const CommandUsage kPlotUsage{
     "pxhost plot PLUGIN MODULE OUT.svg|OUT.png [--set PIN=VALUE]... "
     "[--from X] [--to X] [--points N] [--scale K] [--add-input]",
     "draw an audio module's output against its input",
-    {{"set", "PIN=VALUE",
-      "set a value pin (by name or index) first; repeatable (default: the pins' defaults)"},
-     {"from", "X", "the smallest input drawn (default " + shortNumber(kDefaultFrom) + ")"},
-     {"to", "X", "the largest input drawn (default " + shortNumber(kDefaultTo) + ")"},
-     {"points", "N",
-      "how many inputs are swept through (default " + std::to_string(kDefaultPoints) + ")"},
-     {"scale", "K", "multiply both axes by K (default " + shortNumber(kDefaultScale) + ")"},
-     {"add-input", "",
-      "also draw input + output, the curve of a module that outputs a difference (default: off)"}},
+    {&kSetPinOption, &kFromOption, &kToOption, &kPointsOption, &kScaleOption, &kAddInputOption},
     "pxhost plot utilkit zk_4Shaping curve.svg --set X1=0.5"};
+
+namespace {
+
+// The sweep the command line asks for.
+struct PlotRequest {
+    std::string plugin;
+    std::string module;
+    std::string picture;
+    std::string terminal;
+    double from = 0.0;
+    double to = 0.0;
+    size_t points = 0;
+    double scale = 0.0;
+    bool add_input = false;
+};
+
+PlotRequest parseRequest(const Arguments& args) {
+    args.expectPositional(kPlotUsage.synopsis);
+    PlotRequest request{.plugin = args.positional()[0],
+                        .module = args.positional()[1],
+                        .picture = args.positional()[2],
+                        .terminal = terminalFor(args.positional()[2]),
+                        .from = *args.number("from"),
+                        .to = *args.number("to"),
+                        .points = static_cast<size_t>(*args.whole("points")),
+                        .scale = *args.number("scale"),
+                        .add_input = args.flag("add-input")};
+    if (!(request.from < request.to)) {
+        throw UsageError("--from must be below --to");
+    }
+    refuseFileClashes({{"the plug-in", findPluginFile(request.plugin).value_or("")}},
+                      {{"OUT", request.picture}});
+    return request;
+}
+
+// The module's output over the sweep, played as one block so that the curve does not
+// depend on where blocks begin.
+Curve playSweep(const PlotRequest& request, const Patch& patch) {
+    Curve curve;
+    for (size_t i = 0; i < request.points; ++i) {
+        curve.input.push_back(
+            static_cast<float>(request.from + (request.to - request.from) * static_cast<double>(i) /
+                                                  static_cast<double>(request.points - 1)));
+    }
+    AudioGraphSetup setup;
+    setup.sample_rate = static_cast<float>(kDefaultRate);
+    setup.block_size = static_cast<int32_t>(request.points);
+    curve.output = playSignals(patch, setup, {curve.input})[0];
+    return curve;
+}
+
+void drawCurve(const PlotRequest& request, const std::string& module_name,
+               const std::vector<PinSetting>& settings, const Curve& curve) {
+    std::vector<std::string> set_texts;
+    for (const PinSetting& s : settings) {
+        set_texts.push_back(s.pin.name + "=" + s.text);
+    }
+    const std::string title =
+        module_name + (set_texts.empty() ? std::string() : " (" + joined(set_texts, ", ") + ")");
+    AtomicFile output(request.picture);
+    runGnuplot(gnuplotScript(request.terminal, output.temporaryPath(), title, curve, request.scale,
+                             request.add_input));
+    output.commit();
+    std::cout << "drew " << module_name << " over " << request.points << " inputs from "
+              << shortNumber(request.from) << " to " << shortNumber(request.to) << " into "
+              << request.picture << '\n';
+}
+
+}  // namespace
 
 int plotCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kPlotUsage.options);
-    args.expectPositional(kPlotUsage.synopsis);
-    const std::string& picture = args.positional()[2];
-    const std::string terminal = terminalFor(picture);
-    const double from = args.real("from", kDefaultFrom, -kLargestInput, kLargestInput);
-    const double to = args.real("to", kDefaultTo, -kLargestInput, kLargestInput);
-    const auto points =
-        static_cast<size_t>(args.integer("points", kDefaultPoints, kMinPoints, kMaxPoints));
-    const double scale = args.real("scale", kDefaultScale, -kLargestInput, kLargestInput);
-    if (!(from < to)) {
-        throw UsageError("--from must be below --to");
-    }
-
-    refuseFileClashes({{"the plug-in", findPluginFile(args.positional()[0]).value_or("")}},
-                      {{"OUT", picture}});
-    const auto plugin = loadPlugin(args.positional()[0]);
-    const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
+    const PlotRequest request = parseRequest(args);
+    const auto plugin = loadPlugin(request.plugin);
+    const pxhost::ModuleInfo module = findModule(*plugin, request.module);
     const std::vector<PinInfo> pins = describePins(*plugin, module.index);
     if (audioPins(pins, DR_IN).size() != 1 || audioPins(pins, DR_OUT).size() != 1) {
         throw CliError(module.name + " has " +
@@ -143,30 +185,8 @@ int plotCommand(const std::vector<std::string>& words) {
                        "; plot draws modules with one of each");
     }
     const std::vector<PinSetting> settings = parseAudioValueSettings(pins, args.values("set"));
-    Curve curve;
-    for (size_t i = 0; i < points; ++i) {
-        curve.input.push_back(static_cast<float>(from + (to - from) * static_cast<double>(i) /
-                                                            static_cast<double>(points - 1)));
-    }
-    // The whole sweep is one block, so the curve does not depend on where blocks begin.
-    AudioGraphSetup setup;
-    setup.sample_rate = static_cast<float>(kDefaultRate);
-    setup.block_size = static_cast<int32_t>(points);
-    curve.output =
-        playSignals(oneModulePatch(*plugin, module, pins, settings), setup, {curve.input})[0];
-
-    std::vector<std::string> set_texts;
-    for (const PinSetting& s : settings) {
-        set_texts.push_back(s.pin.name + "=" + s.text);
-    }
-    const std::string title =
-        module.name + (set_texts.empty() ? std::string() : " (" + joined(set_texts, ", ") + ")");
-    AtomicFile output(picture);
-    runGnuplot(gnuplotScript(terminal, output.temporaryPath(), title, curve, scale,
-                             args.flag("add-input")));
-    output.commit();
-    std::cout << "drew " << module.name << " over " << points << " inputs from "
-              << shortNumber(from) << " to " << shortNumber(to) << " into " << picture << '\n';
+    const Curve curve = playSweep(request, oneModulePatch(*plugin, module, pins, settings));
+    drawCurve(request, module.name, settings, curve);
     return 0;
 }
 

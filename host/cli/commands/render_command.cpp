@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
@@ -115,80 +116,117 @@ const CommandUsage kRenderUsage{
     "pxhost render PLUGIN MODULE IN OUT [--set PIN=VALUE]... [--block N] [--rate R] "
     "[--bits 16|24|32] [--dither | --no-dither] [-t wav|flac|aiff] [--strict] [--json]",
     "run an audio module over a sound file",
-    {{"set", "PIN=VALUE",
-      "set a value pin (by name or index) before the run; repeatable (default: the pins' "
-      "defaults)"},
-     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
-     {"rate", "R",
-      "the sample rate the module is told, and OUT's; IN is resampled to it (libsoxr, high "
-      "quality) (default: IN's)"},
-     {"bits", "16|24|32",
-      "integer (16, 24) or float (32) samples in OUT (default: float, 24 in FLAC)"},
-     {"dither", "",
-      "add triangular (TPDF) dither, from a fixed seed, to integer samples (default: off)"},
-     {"no-dither", "", "round integer samples as they are, to the bit every time (the default)"},
-     {"type", kStreamTypes, "the format of OUT when it is \"-\" (default: wav)", "-t"},
-     {"strict", "",
-      "make a non-finite output sample, or a clipped integer one, an error (default: a "
-      "warning)"},
-     {"json", "",
-      "print the report as one JSON document (docs/pxhost.md has its shape); OUT is then a "
-      "file"}},
+    {&kSetPinOption,
+     &kBlockOption,
+     {&kInputRateOption, "IN is resampled to it (libsoxr, high quality)"},
+     &kBitsOption,
+     &kDitherOption,
+     &kNoDitherOption,
+     &kStreamTypeOption,
+     &kStrictOutputOption,
+     {&kJsonOption, "OUT is then a file"}},
     "pxhost render matrixenc 0 in.wav out.wav --rate 44100"};
 
-int renderCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, kRenderUsage.options);
+namespace {
+
+// What the command line asks of a render, checked before anything is read.
+struct RenderRequest {
+    std::string plugin;
+    std::string module;
+    std::string in_path;
+    std::string out_path;
+    int32_t block_size = 0;
+    SoundFormat format{};
+    bool dither = false;
+    bool json = false;
+    bool strict = false;
+};
+
+// The module a render plays, as loaded.
+struct RenderModule {
+    std::unique_ptr<pxhost::PluginLibrary> plugin;
+    pxhost::ModuleInfo module;
+    std::vector<PinInfo> pins;
+    std::vector<PinInfo> in_pins;
+    std::vector<PinInfo> out_pins;
+};
+
+// What the run did, for its report.
+struct RenderRun {
+    int64_t frames_played = 0;  // at the module's rate
+    int64_t frames_read = 0;    // of IN
+    int32_t in_rate = 0;
+    float rate = 0.0f;
+    std::string encoding;
+    RenderReport report;
+    uint64_t non_finite = 0;
+    bool resampled() const { return rate != static_cast<float>(in_rate); }
+};
+
+RenderRequest parseRequest(const Arguments& args) {
     args.expectPositional(kRenderUsage.synopsis);
-    const std::string& in_path = args.positional()[2];
-    const std::string& out_path = args.positional()[3];
-    const auto block_size =
-        static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
-    std::optional<int32_t> bits;
-    if (args.value("bits")) {
-        bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
-    }
+    RenderRequest request{.plugin = args.positional()[0],
+                          .module = args.positional()[1],
+                          .in_path = args.positional()[2],
+                          .out_path = args.positional()[3],
+                          .block_size = static_cast<int32_t>(*args.whole("block"))};
+    const std::optional<int32_t> bits = sampleBits(args);
     refuseFileClashes(
-        {{"the plug-in", findPluginFile(args.positional()[0]).value_or("")}, {"IN", in_path}},
-        {{"OUT", out_path}});
-    const SoundFormat format = formatForPath(out_path, bits, args.value("type"));
-    const bool dither = args.flag("dither");
-    if (dither && args.flag("no-dither")) {
+        {{"the plug-in", findPluginFile(request.plugin).value_or("")}, {"IN", request.in_path}},
+        {{"OUT", request.out_path}});
+    request.format = formatForPath(request.out_path, bits, args.value("type"));
+    request.dither = args.flag("dither");
+    if (request.dither && args.flag("no-dither")) {
         throw UsageError("--dither and --no-dither exclude each other");
     }
-    if (dither && format.integer_bits == 0) {
-        throw UsageError("--dither is for integer samples: " + format.name + " has none");
+    if (request.dither && request.format.integer_bits == 0) {
+        throw UsageError("--dither is for integer samples: " + request.format.name + " has none");
     }
-    const bool json = args.flag("json");
-    if (json && out_path == kStandardStream) {
+    request.json = args.flag("json");
+    if (request.json && request.out_path == kStandardStream) {
         throw UsageError("--json takes standard output: OUT must be a file");
     }
-    const auto plugin = loadPlugin(args.positional()[0]);
-    const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
-    const std::vector<PinInfo> pins = describePins(*plugin, module.index);
-    const std::vector<PinInfo> in_pins = audioPins(pins, DR_IN);
-    const std::vector<PinInfo> out_pins = audioPins(pins, DR_OUT);
-    if (out_pins.empty()) {
-        throw CliError(module.name + " has no audio outputs, so there is nothing to render; " +
+    request.strict = args.flag("strict");
+    return request;
+}
+
+RenderModule loadModule(const RenderRequest& request) {
+    RenderModule loaded;
+    loaded.plugin = loadPlugin(request.plugin);
+    loaded.module = findModule(*loaded.plugin, request.module);
+    loaded.pins = describePins(*loaded.plugin, loaded.module.index);
+    loaded.in_pins = audioPins(loaded.pins, DR_IN);
+    loaded.out_pins = audioPins(loaded.pins, DR_OUT);
+    if (loaded.out_pins.empty()) {
+        throw CliError(loaded.module.name +
+                       " has no audio outputs, so there is nothing to render; " +
                        "pxhost run drives modules that work on values");
     }
-    std::vector<PinSetting> settings = parseAudioValueSettings(pins, args.values("set"));
-    SoundReader reader(in_path);
+    return loaded;
+}
+
+RenderRun playRender(const Arguments& args, const RenderRequest& request,
+                     const RenderModule& loaded) {
+    std::vector<PinSetting> settings = parseAudioValueSettings(loaded.pins, args.values("set"));
+    SoundReader reader(request.in_path);
+    const std::vector<PinInfo>& in_pins = loaded.in_pins;
     if (static_cast<size_t>(reader.channels()) != in_pins.size()) {
         throw CliError(
-            in_path + " has " +
+            request.in_path + " has " +
             counted(static_cast<size_t>(reader.channels()), "channel", "channels") + " but " +
-            module.name + " has " + counted(in_pins.size(), "audio input", "audio inputs") +
+            loaded.module.name + " has " + counted(in_pins.size(), "audio input", "audio inputs") +
             (in_pins.empty() ? std::string() : " (" + joined(names(in_pins), ", ") + ")"));
     }
     PatchPlay play;
-    play.setup.sample_rate =
-        static_cast<float>(args.real("rate", reader.rate(), kMinRate, kMaxRate));
-    play.setup.block_size = block_size;
+    play.setup.sample_rate = static_cast<float>(args.number("rate", reader.rate()));
+    play.setup.block_size = request.block_size;
     play.setup.states_kept = verbosity() == Verbosity::kVerbose ? SIZE_MAX : kStatesShown;
-    const Patch patch = oneModulePatch(*plugin, module, pins, std::move(settings));
-    SoundWriter writer(out_path, format, static_cast<int32_t>(std::lround(play.setup.sample_rate)),
-                       static_cast<int32_t>(out_pins.size()));
-    if (dither) {
+    const Patch patch =
+        oneModulePatch(*loaded.plugin, loaded.module, loaded.pins, std::move(settings));
+    SoundWriter writer(request.out_path, request.format,
+                       static_cast<int32_t>(std::lround(play.setup.sample_rate)),
+                       static_cast<int32_t>(loaded.out_pins.size()));
+    if (request.dither) {
         writer.dither(kDitherSeed);
     }
     const float rate = play.setup.sample_rate;
@@ -205,36 +243,55 @@ int renderCommand(const std::vector<std::string>& words) {
     PatchPlayer player(patch, std::move(play), &source, &writer);
     player.play(std::cout);
     progress.finish();
-    const RenderReport& report = player.graph().report(0);
-    finishRunFiles({"pxhost render", "rendered", &reader, in_path, &writer, &format,
-                    names(out_pins), args.flag("strict")},
+    finishRunFiles({"pxhost render", "rendered", &reader, request.in_path, &writer, &request.format,
+                    names(loaded.out_pins), request.strict},
                    player.stream().totals());
-    if (json) {
-        printJson({args.positional()[0], module.name, in_path, out_path,
-                   static_cast<uint64_t>(reader.framesRead()), rate, block_size},
-                  report, in_pins, out_pins, player.stream().totals().non_finite);
-        return kExitSuccess;
+    return {source.framesRead(),
+            reader.framesRead(),
+            reader.rate(),
+            rate,
+            reader.encoding(),
+            player.graph().report(0),
+            player.stream().totals().non_finite};
+}
+
+void reportRender(const RenderRequest& request, const RenderModule& loaded, const RenderRun& run) {
+    if (request.json) {
+        printJson({request.plugin, loaded.module.name, request.in_path, request.out_path,
+                   static_cast<uint64_t>(run.frames_read), run.rate, request.block_size},
+                  run.report, loaded.in_pins, loaded.out_pins, run.non_finite);
+        return;
     }
     if (verbosity() == Verbosity::kQuiet) {
-        return kExitSuccess;
+        return;
     }
     // With the sound on standard output, the report goes to standard error.
-    std::ostream& text = out_path == kStandardStream ? std::cerr : std::cout;
-    text << "rendered " << in_path << " through " << module.name << " into " << out_path << ": "
-         << source.framesRead() << " frames at " << shortNumber(rate) << " Hz in blocks of "
-         << block_size << "\n  inputs "
-         << (in_pins.empty() ? std::string("none") : joined(names(in_pins), ", ")) << " -> outputs "
-         << joined(names(out_pins), ", ") << '\n';
-    if (resampled) {
-        text << "  resampled from " << reader.rate() << " Hz (libsoxr, high quality)\n";
+    std::ostream& text = request.out_path == kStandardStream ? std::cerr : std::cout;
+    text << "rendered " << request.in_path << " through " << loaded.module.name << " into "
+         << request.out_path << ": " << run.frames_played << " frames at " << shortNumber(run.rate)
+         << " Hz in blocks of " << request.block_size << "\n  inputs "
+         << (loaded.in_pins.empty() ? std::string("none") : joined(names(loaded.in_pins), ", "))
+         << " -> outputs " << joined(names(loaded.out_pins), ", ") << '\n';
+    if (run.resampled()) {
+        text << "  resampled from " << run.in_rate << " Hz (libsoxr, high quality)\n";
     }
-    printReport(text, report, out_pins);
+    printReport(text, run.report, loaded.out_pins);
     if (verbosity() == Verbosity::kVerbose) {
-        text << "  read as " << reader.encoding() << ", written as " << format.name << '\n';
-        if (dither) {
+        text << "  read as " << run.encoding << ", written as " << request.format.name << '\n';
+        if (request.dither) {
             text << "  dithered (TPDF) with seed " << kDitherSeed << '\n';
         }
     }
+}
+
+}  // namespace
+
+int renderCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, kRenderUsage.options);
+    const RenderRequest request = parseRequest(args);
+    const RenderModule loaded = loadModule(request);
+    const RenderRun run = playRender(args, request, loaded);
+    reportRender(request, loaded, run);
     return kExitSuccess;
 }
 

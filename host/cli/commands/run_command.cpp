@@ -5,6 +5,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "commands/panel_option.h"
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
@@ -45,6 +46,21 @@ void printJson(const std::string& plugin, const std::string& module, float rate,
     std::cout << '\n';
 }
 
+// What the command line asks of a run, checked before the module is loaded.
+struct RunRequest {
+    std::optional<std::vector<ScriptStep>> steps;  // none: the panel alone drives the module
+    bool panel = false;
+    bool json = false;
+    float rate = 0.0f;
+    int32_t block_size = 0;
+};
+
+RunRequest parseRequest(const Arguments& args);
+
+// Plays the script (then the panel's run) and returns the timeline --json prints.
+std::vector<TimelineEntry> playScript(const Arguments& args, const RunRequest& request,
+                                      const Patch& patch);
+
 }  // namespace
 
 const CommandUsage kRunUsage{
@@ -52,72 +68,80 @@ const CommandUsage kRunUsage{
     "pxhost run PLUGIN MODULE --script FILE [--rate R] [--block N] [--threads] [--json] "
     "[--panel [--port N] [--open]]",
     "drive a module by a timed script, print a timeline",
-    {{"script", "FILE", "the timed script to play (required)"},
-     {"rate", "R",
-      "the sample rate the module is told (default " + shortNumber(kDefaultRate) + ")"},
-     {"block", "N", "the host's block size (default " + std::to_string(kDefaultBlock) + ")"},
-     {"threads", "",
-      "audio side on one thread, GUI side on another, as the host runs them (the same "
-      "timeline as on one thread)"},
-     {"json", "", "print the timeline as one JSON document (docs/pxhost.md has its shape)"},
-     {"panel", "",
-      "then play live at the wall clock's pace for a page in the browser at the address "
-      "printed (panel.md among the guides), until Ctrl-C or the page's Stop; --script is optional"},
-     {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
-     {"open", "", "with --panel, show the page in your browser (xdg-open)"}},
+    {{&kScriptOption, "required without --panel"},
+     &kRateOption,
+     &kBlockOption,
+     &kThreadsOption,
+     &kJsonOption,
+     {&kPanelOption, "after the script, which is then optional"},
+     &kPortOption,
+     &kOpenOption},
     "pxhost run utilkit zk_Tick --script tick.txt"};
+
+namespace {
+
+RunRequest parseRequest(const Arguments& args) {
+    args.expectPositional(kRunUsage.synopsis);
+    RunRequest request;
+    const auto script_path = args.value("script");
+    request.panel = panelRequested(args);
+    if (!script_path && !request.panel) {
+        throw UsageError("missing option --script FILE");
+    }
+    request.json = args.flag("json");
+    if (request.json && request.panel) {
+        throw UsageError("--json and --panel exclude each other");
+    }
+    if (script_path) {
+        request.steps = readScriptFile(*script_path);
+    }
+    request.rate = static_cast<float>(args.number("rate", kDefaultRate));
+    request.block_size = static_cast<int32_t>(*args.whole("block"));
+    return request;
+}
+
+std::vector<TimelineEntry> playScript(const Arguments& args, const RunRequest& request,
+                                      const Patch& patch) {
+    std::vector<ScriptStep> steps = request.steps.value_or(std::vector<ScriptStep>{});
+    resolvePatchScript(steps, patch, false);
+    PatchPlay play;
+    play.setup.sample_rate = request.rate;
+    play.setup.block_size = request.block_size;
+    play.threads = args.flag("threads");
+    play.name_modules = false;
+    if (request.steps) {
+        play.script = std::move(steps);
+    }
+    std::vector<TimelineEntry> timeline;
+    if (request.json) {
+        play.timeline_kept = &timeline;
+    }
+#ifdef PXHOST_PANEL
+    std::optional<PanelRun> panel_run;
+    if (request.panel) {
+        panel_run.emplace(patch, panelPort(args), args.flag("open"), std::nullopt, std::cout);
+        panel_run->attach(play);
+    }
+#endif
+    PatchPlayer player(patch, std::move(play), nullptr, nullptr);
+    player.play(std::cout);
+    return timeline;
+}
+
+}  // namespace
 
 // The module is a patch of its own without files (its audio inputs hear silence, or
 // what the script sets them to), driven by the script.
 int runCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kRunUsage.options);
-    args.expectPositional(kRunUsage.synopsis);
-    const auto script_path = args.value("script");
-    const bool panel = panelRequested(args);
-    if (!script_path && !panel) {
-        throw UsageError("missing option --script FILE");
-    }
-    const bool json = args.flag("json");
-    if (json && panel) {
-        throw UsageError("--json and --panel exclude each other");
-    }
-    std::vector<ScriptStep> steps;
-    if (script_path) {
-        steps = readScriptFile(*script_path);
-    }
+    const RunRequest request = parseRequest(args);
     const auto plugin = loadPlugin(args.positional()[0]);
     const pxhost::ModuleInfo module = findModule(*plugin, args.positional()[1]);
     const Patch patch =
         unwiredModulePatch(*plugin, module, describePins(*plugin, module.index), {});
-    resolvePatchScript(steps, patch, false);
-
-    PatchPlay play;
-    play.setup.sample_rate =
-        static_cast<float>(args.real("rate", kDefaultRate, kMinRate, kMaxRate));
-    play.setup.block_size =
-        static_cast<int32_t>(args.integer("block", kDefaultBlock, 1, kMaxBlock));
-    play.threads = args.flag("threads");
-    play.name_modules = false;
-    if (script_path) {
-        play.script = std::move(steps);
-    }
-    std::vector<TimelineEntry> timeline;
-    if (json) {
-        play.timeline_kept = &timeline;
-    }
-#ifdef PXHOST_PANEL
-    std::optional<PanelRun> panel_run;
-    if (panel) {
-        panel_run.emplace(patch, panelPort(args), args.flag("open"), std::nullopt, std::cout);
-        panel_run->attach(play);
-    }
-#endif
-    const float rate = play.setup.sample_rate;
-    const int32_t block = play.setup.block_size;
-    PatchPlayer player(patch, std::move(play), nullptr, nullptr);
-    player.play(std::cout);
-    if (json) {
-        printJson(args.positional()[0], module.name, rate, block, timeline);
+    const std::vector<TimelineEntry> timeline = playScript(args, request, patch);
+    if (request.json) {
+        printJson(args.positional()[0], module.name, request.rate, request.block_size, timeline);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "engine/play_defaults.h"
 #include "io/sound_file.h"
 #include "io/test_signal.h"
@@ -17,15 +18,9 @@
 namespace pxcli {
 namespace {
 
-constexpr double kDefaultSeconds = 1.0;
-constexpr double kMaxSeconds = 3600.0;
-constexpr int64_t kDefaultChannels = 2;
-constexpr int64_t kMaxChannels = 64;
-constexpr double kDefaultFrequency = 440.0;
 // Channel 0's peak, in dB of full scale (half of it: -6.02 dB).
 constexpr double kDbPerBel = 20.0;
 const double kDefaultLevelDb = kDbPerBel * std::log10(0.5);
-constexpr double kLeastLevelDb = -200.0;
 // Frames computed and written at a time.
 constexpr size_t kStretchFrames = 1 << 16;
 
@@ -61,12 +56,14 @@ SignalShape signalShape(const Arguments& args, int32_t rate, double seconds, dou
         shape.kind = SignalKind::kSweep;
         std::tie(shape.from_hz, shape.to_hz) = sweepRange(*sweep, rate);
     } else if (const auto noise = args.value("noise")) {
-        if (*noise != "white" && *noise != "pink") {
-            throw UsageError("--noise wants white or pink, not \"" + *noise + "\"");
-        }
         shape.kind = *noise == "white" ? SignalKind::kWhite : SignalKind::kPink;
     } else {
-        shape.from_hz = args.real("frequency", kDefaultFrequency, 0.0, rate / 2.0);
+        shape.from_hz = *args.number("frequency");
+        // The bound that depends on the run's rate: the Nyquist frequency.
+        if (shape.from_hz > rate / 2.0) {
+            throw UsageError("--frequency wants a number from 0 to " + shortNumber(rate / 2.0) +
+                             " Hz, not \"" + args.value("frequency").value_or("") + "\"");
+        }
     }
     return shape;
 }
@@ -92,37 +89,25 @@ const CommandUsage kToneUsage{
     "pxhost tone OUT [--seconds S] [--rate R] [--channels N] [--level DB] [--frequency F | "
     "--sweep F1:F2 | --noise white|pink] [--bits 16|24|32]",
     "write a test signal",
-    {{"seconds", "S", "the length (default " + shortNumber(kDefaultSeconds) + ")"},
-     {"rate", "R", "the sample rate in Hz (default " + shortNumber(kDefaultRate) + ")"},
-     {"channels", "N", "how many channels (default " + std::to_string(kDefaultChannels) + ")"},
-     {"level", "DB",
-      "channel 0's peak in dB of full scale, channel k's the level / (k + 1) (default " +
-          dbText(kDefaultLevelDb) + ")"},
-     {"frequency", "F",
-      "a sine of F Hz, channel k's of F x (k + 1) (default " + shortNumber(kDefaultFrequency) +
-          ")"},
-     {"sweep", "F1:F2", "an exponential sweep from F1 to F2 Hz over the length instead"},
-     {"noise", "white|pink", "white or pink noise, from a fixed seed, instead"},
-     {"bits", "16|24|32", "integer (16, 24) or float (32) samples (default: the format's own)"}},
+    {&kToneSecondsOption, &kRateOption, &kChannelsOption, &kLevelOption, &kFrequencyOption,
+     &kSweepOption, &kNoiseOption, &kBitsOption},
     "pxhost tone in.wav --seconds 2"};
 
 int toneCommand(const std::vector<std::string>& words) {
     const Arguments args(words, kToneUsage.options);
     args.expectPositional(kToneUsage.synopsis);
     const std::string& path = args.positional()[0];
-    std::optional<int32_t> bits;
-    if (args.value("bits")) {
-        bits = static_cast<int32_t>(args.integer("bits", 0, 0, INT32_MAX));
-    }
-    const SoundFormat format = formatForPath(path, bits);
-    const double seconds = args.real("seconds", kDefaultSeconds, 0.0, kMaxSeconds);
+    const SoundFormat format = formatForPath(path, sampleBits(args));
+    const double seconds = *args.number("seconds");
+    const double typed_rate = args.number("rate", kDefaultRate);
     // Whole rates only: a file's header holds an integer.
-    const auto rate = static_cast<int32_t>(args.integer("rate", static_cast<int64_t>(kDefaultRate),
-                                                        static_cast<int64_t>(kMinRate),
-                                                        static_cast<int64_t>(kMaxRate)));
-    const auto channels =
-        static_cast<size_t>(args.integer("channels", kDefaultChannels, 1, kMaxChannels));
-    const double level_db = args.real("level", kDefaultLevelDb, kLeastLevelDb, 0.0);
+    if (typed_rate != std::floor(typed_rate)) {
+        throw UsageError("--rate wants a whole number of Hz for a file's header, not \"" +
+                         args.value("rate").value_or("") + "\"");
+    }
+    const auto rate = static_cast<int32_t>(typed_rate);
+    const auto channels = static_cast<size_t>(*args.whole("channels"));
+    const double level_db = args.number("level", kDefaultLevelDb);
     const SignalShape shape = signalShape(args, rate, seconds, level_db);
     const auto frames = static_cast<size_t>(std::llround(seconds * rate));
     SoundWriter writer(path, format, rate, static_cast<int32_t>(channels));

@@ -56,7 +56,6 @@ void removeTemporaryFiles() {
 }
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
-    handleInterruptions();
     // A folder would take the temporary file and refuse only the rename at the end, when
     // all the work is done.
     struct stat status {};

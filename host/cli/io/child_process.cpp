@@ -224,7 +224,6 @@ ChildReport runInChild(const std::function<void(ChildChannel&)>& work, int timeo
         throw CliError(std::string("cannot make a pipe for a child process: ") +
                        std::strerror(errno));
     }
-    handleInterruptions();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

@@ -21,7 +21,9 @@ volatile sig_atomic_t g_reporting = 0;
 std::atomic<pid_t> g_child{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read in a signal handler");
 
-// What pxhost started with, for its children to start with again.
+// What pxhost started with, for its children to start with again; known from the first
+// scope on.
+bool g_inherited_known = false;
 sigset_t g_inherited_mask;
 std::array<struct sigaction, kInterruptions.size()> g_inherited_actions;
 
@@ -37,31 +39,41 @@ extern "C" void onInterruption(int signal_number) {
     }
 }
 
-}  // namespace
-
-void handleInterruptions() {
-    static const bool installed = [] {
-        sigprocmask(SIG_SETMASK, nullptr, &g_inherited_mask);
-        for (size_t i = 0; i < kInterruptions.size(); ++i) {
-            sigaction(kInterruptions[i], nullptr, &g_inherited_actions[i]);
-            // A run started with an interruption ignored (nohup, a background job) keeps
-            // ignoring it.
-            if (g_inherited_actions[i].sa_handler == SIG_IGN) {
-                continue;
-            }
-            struct sigaction action {};
-            action.sa_handler = onInterruption;
-            sigemptyset(&action.sa_mask);
-            sigaction(kInterruptions[i], &action, nullptr);
-        }
-        return true;
-    }();
-    (void)installed;
+void knowInherited() {
+    if (g_inherited_known) {
+        return;
+    }
+    sigprocmask(SIG_SETMASK, nullptr, &g_inherited_mask);
+    for (size_t i = 0; i < kInterruptions.size(); ++i) {
+        sigaction(kInterruptions[i], nullptr, &g_inherited_actions[i]);
+    }
+    g_inherited_known = true;
 }
 
-void reportInterruptions() {
-    handleInterruptions();
-    g_reporting = 1;
+}  // namespace
+
+InterruptionScope::InterruptionScope(InterruptionAnswer answer) : m_answer_before(g_reporting) {
+    knowInherited();
+    g_reporting = answer == InterruptionAnswer::kReport ? 1 : 0;
+    for (size_t i = 0; i < kInterruptions.size(); ++i) {
+        sigaction(kInterruptions[i], nullptr, &m_before[i]);
+        // A run started with an interruption ignored (nohup, a background job) keeps
+        // ignoring it.
+        if (g_inherited_actions[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = onInterruption;
+        sigemptyset(&action.sa_mask);
+        sigaction(kInterruptions[i], &action, nullptr);
+    }
+}
+
+InterruptionScope::~InterruptionScope() {
+    for (size_t i = 0; i < kInterruptions.size(); ++i) {
+        sigaction(kInterruptions[i], &m_before[i], nullptr);
+    }
+    g_reporting = m_answer_before;
 }
 
 int interruption() { return g_signal; }
@@ -94,7 +106,7 @@ std::string interruptedNote(int signal_number) {
 void setRunningChild(pid_t child) { g_child.store(child); }
 
 void restoreInheritedSignals() {
-    handleInterruptions();
+    knowInherited();
     for (size_t i = 0; i < kInterruptions.size(); ++i) {
         sigaction(kInterruptions[i], &g_inherited_actions[i], nullptr);
     }

@@ -4,16 +4,35 @@
 // case the signal is only recorded and the command ends by it once they are written.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <array>
 #include <string>
 
 namespace pxcli {
 
-// Installs the handlers once; every command that writes files or starts children calls it.
-void handleInterruptions();
-// From now on an interruption is recorded instead of ending the program.
-void reportInterruptions();
+// How a run answers an interruption while its scope lasts.
+enum class InterruptionAnswer {
+    kEnd,     // remove temporary files, kill the child, end the program by the signal
+    kReport,  // record it: the run ends with its report, then as the command decides
+};
+
+// The one handler of SIGINT, SIGTERM and SIGHUP, installed for a run and the dispositions
+// before it put back after it; one ignored when pxhost started (nohup) stays ignored.
+// Scopes nest: an inner one answers until it ends. Called on the main thread.
+class InterruptionScope {
+public:
+    explicit InterruptionScope(InterruptionAnswer answer);
+    ~InterruptionScope();
+    InterruptionScope(const InterruptionScope&) = delete;
+    InterruptionScope& operator=(const InterruptionScope&) = delete;
+
+private:
+    std::array<struct sigaction, 3> m_before{};
+    int m_answer_before = 0;
+};
+
 // The signal that interrupted the run, 0 while none has.
 int interruption();
 // Ends the program by the signal itself, as one it does not handle would, once standard

@@ -16,6 +16,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "commands/option_table.h"
 #include "io/atomic_file.h"
 #include "io/file_clash.h"
 #include "io/interruption.h"
@@ -47,9 +48,6 @@ constexpr const char* kSynopsis =
 constexpr int32_t kQuickRounds = 2;
 constexpr int32_t kNormalRounds = 6;
 constexpr int32_t kStrictRounds = 16;
-constexpr int64_t kDefaultTimeout = 60;
-constexpr int64_t kMaxTimeout = 3600;
-constexpr int64_t kMaxBudget = 7 * 24 * 3600;
 
 // FNV-1a over the text, then mixed (splitmix64) with the other numbers: each check of
 // each module gets a seed of its own, independent of which other checks run.
@@ -294,71 +292,55 @@ void writeFile(AtomicFile& file, const std::string& text, const std::string& pat
 
 }  // namespace
 
-const CommandUsage kValidateUsage{
-    "validate",
-    kSynopsis,
-    "check every module of each plug-in",
-    {{"seed", "N", "replay the run with this seed (default: a new one, printed)"},
-     {"strict", "", "more random trials, and every warning fails the run (default: off)"},
-     {"quick", "", "fewer random trials, for test suites (default: off)"},
-     {"in-process", "",
-      "run the checks in pxhost itself, for a debugger (default: each in a child)"},
-     {"skip", "CHECK", "leave a check out, reported as skipped; repeatable (default: none)"},
-     {"only", "CHECK", "run only the checks named; repeatable (default: every check)"},
-     {"module", "NAME",
-      "check only the modules named, by name, id or index; repeatable (default: every module)"},
-     {"timeout", "S",
-      "stop a child after S seconds; the module's other checks are then not run (default " +
-          std::to_string(kDefaultTimeout) + ")"},
-     {"budget", "S",
-      "stop starting checks after S seconds for the whole run, which then fails (default: none)"},
-     {"json", "",
-      "write the results as JSON on standard output, the report on standard error (default: off)"},
-     {"junit", "FILE", "also write the results as JUnit XML into FILE (default: none)"},
-     {"list-checks", "", "print the table of checks and stop"}},
-    "pxhost validate --quick matrixdec"};
+const CommandUsage kValidateUsage{"validate",
+                                  kSynopsis,
+                                  "check every module of each plug-in",
+                                  {&kSeedOption,
+                                   &kValidateStrictOption,
+                                   &kQuickOption,
+                                   &kInProcessOption,
+                                   &kSkipOption,
+                                   &kOnlyOption,
+                                   &kModuleOption,
+                                   &kCheckTimeoutOption,
+                                   &kBudgetOption,
+                                   {&kJsonOption, "the report then goes to standard error"},
+                                   &kJunitOption,
+                                   &kListChecksOption},
+                                  "pxhost validate --quick matrixdec"};
 
-int validateCommand(const std::vector<std::string>& words) {
-    const Arguments args(words, kValidateUsage.options);
-    if (args.flag("list-checks")) {
-        listChecks();
-        return kExitSuccess;
-    }
-    args.expectPositional(kSynopsis);
+namespace {
+
+// The run's level, seed, checks, modules and limits, as the command line gives them.
+void readRunOptions(const Arguments& args, validate::RunRecord& run, Options& options) {
     if (args.flag("strict") && args.flag("quick")) {
         throw UsageError("--strict and --quick exclude each other");
     }
-    validate::RunRecord run;
-    run.seed = args.value("seed") ? static_cast<uint64_t>(args.integer("seed", 0, 0, INT64_MAX))
-                                  : std::random_device{}() & 0xFFFFFFFFu;
+    const std::optional<int64_t> seed = args.whole("seed");
+    run.seed = seed ? static_cast<uint64_t>(*seed) : std::random_device{}() & 0xFFFFFFFFu;
     run.strict = args.flag("strict");
     run.level = run.strict ? "strict" : args.flag("quick") ? "quick" : "normal";
-    Options options;
     options.rounds = run.strict ? kStrictRounds : args.flag("quick") ? kQuickRounds : kNormalRounds;
     options.skipped = checkNames(args, "skip");
     options.only = checkNames(args, "only");
     options.modules = args.values("module");
     options.isolation.in_process = args.flag("in-process");
-    options.isolation.timeout_seconds =
-        static_cast<int>(args.integer("timeout", kDefaultTimeout, 1, kMaxTimeout));
-    if (args.value("budget")) {
-        options.budget_seconds = args.integer("budget", 0, 1, kMaxBudget);
+    options.isolation.timeout_seconds = static_cast<int>(*args.whole("timeout"));
+    if (const std::optional<int64_t> budget = args.whole("budget")) {
+        options.budget_seconds = *budget;
     }
     run.in_process = options.isolation.in_process;
-    // Isolated, an interruption kills the running check and the reports are still written,
-    // naming what was not run; in process, nothing could stop a module that blocks signals.
-    if (!run.in_process) {
-        reportInterruptions();
-    }
     run.budget_seconds = options.budget_seconds.value_or(0);
-    // A report that cannot be written is a fault of the command line, found before any
-    // check runs rather than after all of them.
+}
+
+// A report that cannot be written is a fault of the command line, found before any
+// check runs rather than after all of them.
+void openReports(const Arguments& args, std::optional<AtomicFile>& junit) {
     std::vector<NamedFile> plugins;
     for (const std::string& name : args.positional()) {
         plugins.push_back({"the plug-in", findPluginFile(name).value_or("")});
     }
     refuseFileClashes(plugins, {{"--junit", args.value("junit").value_or("")}});
-    std::optional<AtomicFile> junit;
     if (const auto path = args.value("junit")) {
         try {
             junit.emplace(*path);
@@ -366,26 +348,15 @@ int validateCommand(const std::vector<std::string>& words) {
             throw UsageError(std::string("--junit: ") + error.what());
         }
     }
-    const bool json = args.flag("json");
-    if (json && !writable(STDOUT_FILENO)) {
+    if (args.flag("json") && !writable(STDOUT_FILENO)) {
         throw UsageError("--json: standard output is not open for writing");
     }
-    // With --json, standard output carries the document alone; the report goes to
-    // standard error, so a log still shows the seed and the progress.
-    std::ostream& text = json ? std::cerr : std::cout;
+}
 
-    // Written out before any child runs: a log can replay the run however it ends.
-    // Quiet, the summary gives the seed.
-    if (verbosity() != Verbosity::kQuiet) {
-        text << "pxhost validate: seed " << run.seed << ", " << run.level << " level, "
-             << (run.in_process ? "in process" : "each check in a child process") << std::endl;
-    }
-    Validator validator(options, run, text);
-    for (const std::string& path : args.positional()) {
-        validator.validatePlugin(path);
-    }
-    const validate::Totals totals = validator.finish();
-    if (json) {
+// The JSON document and the JUnit file, then the end an interruption asks for.
+void writeReports(const Arguments& args, const validate::RunRecord& run,
+                  const validate::Totals& totals, std::optional<AtomicFile>& junit) {
+    if (args.flag("json")) {
         validate::writeJson(run, totals, std::cout);
     }
     if (junit) {
@@ -399,6 +370,43 @@ int validateCommand(const std::vector<std::string>& words) {
                   << "; the checks left are reported as not run" << std::endl;
         endByInterruption(signal_number);
     }
+}
+
+}  // namespace
+
+int validateCommand(const std::vector<std::string>& words) {
+    const Arguments args(words, kValidateUsage.options);
+    if (args.flag("list-checks")) {
+        listChecks();
+        return kExitSuccess;
+    }
+    args.expectPositional(kSynopsis);
+    validate::RunRecord run;
+    Options options;
+    readRunOptions(args, run, options);
+    // Isolated, an interruption kills the running check and the reports are still written,
+    // naming what was not run; in process, nothing could stop a module that blocks signals.
+    std::optional<InterruptionScope> reporting;
+    if (!run.in_process) {
+        reporting.emplace(InterruptionAnswer::kReport);
+    }
+    std::optional<AtomicFile> junit;
+    openReports(args, junit);
+    // With --json, standard output carries the document alone; the report goes to
+    // standard error, so a log still shows the seed and the progress.
+    std::ostream& text = args.flag("json") ? std::cerr : std::cout;
+    // Written out before any child runs: a log can replay the run however it ends.
+    // Quiet, the summary gives the seed.
+    if (verbosity() != Verbosity::kQuiet) {
+        text << "pxhost validate: seed " << run.seed << ", " << run.level << " level, "
+             << (run.in_process ? "in process" : "each check in a child process") << std::endl;
+    }
+    Validator validator(options, run, text);
+    for (const std::string& path : args.positional()) {
+        validator.validatePlugin(path);
+    }
+    const validate::Totals totals = validator.finish();
+    writeReports(args, run, totals, junit);
     return totals.passed ? kExitSuccess : kExitFailure;
 }
 
