@@ -5,9 +5,11 @@
 namespace pxrt {
 namespace {
 
-// Functions, by their qualified name's start, that belong to the runtime.
+// Functions, by their qualified name's start, that belong to the runtime (with the POSIX
+// threads library a Windows file links in for std::mutex and std::thread).
 constexpr std::string_view kRuntimePrefixes[] = {
-    "operator new", "operator delete", "std::", "__gnu_cxx::", "__cxxabiv1::", "__cxa_",
+    "operator new", "operator delete", "std::",    "__gnu_cxx::",
+    "__cxxabiv1::", "__cxa_",          "pthread_", "__gthread_",
 };
 
 // C functions of the runtime, by their whole name.

@@ -1,7 +1,7 @@
 // Which named code is the runtime's own rather than a plug-in author's: the allocation
 // functions a library links in (operator new and delete, the C allocator's functions and
-// their import stubs) and the standard library's internals. A call made there was asked
-// for by the code that called into it.
+// their import stubs), the standard library's internals and the threads library under it. A call
+// made there was asked for by the code that called into it.
 #pragma once
 
 #include <string>

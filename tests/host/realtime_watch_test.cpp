@@ -132,6 +132,7 @@ TEST(RuntimeCode, TellsTheRuntimesFunctionsFromAnAuthors) {
          "const&>(__gnu_cxx::__normal_iterator<float*, std::vector<float, "
          "std::allocator<float> > >, float const&)+0x3c in x.so",
          true},
+        {"pthread_mutex_lock+0x3a in x.dll", true},  // std::mutex on Windows
         {"Gain::process(int, int)+0x2c in gain.so", false},
         {"freeVoices(int)+0x2 in synth.so", false},
         {"Mixer::mix(std::vector<float, std::allocator<float> >&)+0x10 in m.so", false},
