@@ -17,7 +17,7 @@ enum class CallKind { kAllocation, kLock, kSleep, kIo };
 struct Tally {
     static constexpr size_t kRoom = 32;
     // Return addresses kept of a name's first call: its own, then those of the calls that
-    // led to it, innermost first, where the caller could find them.
+    // led to it, innermost first, as far as a walk up the stack found them.
     static constexpr size_t kCallerDepth = 8;
     struct Entry {
         const char* name = nullptr;  // a text that lives as long as the program
