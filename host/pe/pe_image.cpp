@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "code_name.h"
+#include "pe_call_stack.h"
 #include "pe_debug_symbols.h"
 #include "pe_exports.h"
 #include "pe_imports.h"
 #include "pe_relocations.h"
+#include "pe_unwind.h"
 #include "win32_thread_block.h"
 
 namespace pxhost::pe {
@@ -72,6 +74,18 @@ PeImage::PeImage(Headers headers, std::unique_ptr<MappedImage> image, std::strin
     static const bool named = (pxrt::addCodeNamer(&PeImage::nameLoadedCode), true);
     (void)named;
     loadedImages()[m_image->base()] = this;
+    // What a real-time finding walks up through to name the image's own function.
+    for (const Section& section : m_headers.sections) {
+        if ((section.characteristics & kSectionMemRead) == 0) {
+            continue;
+        }
+        const uint8_t* begin = m_image->base() + section.virtual_address;
+        const SectionKind kind =
+            (section.characteristics & kSectionMemExecute) != 0 ? SectionKind::kCode
+            : looksLikeFrameInfo(begin, section.virtual_size)   ? SectionKind::kFrames
+                                                                : SectionKind::kData;
+        addImageSection(begin, begin + section.virtual_size, kind, m_image->base());
+    }
 }
 
 // TLS callbacks run before the entry point on attach, and after it on detach.
@@ -103,6 +117,9 @@ PeImage::~PeImage() {
     if (m_attached) {
         callEntry(kDllProcessDetach);
         m_tls.callCallbacks(*m_image, kDllProcessDetach);
+    }
+    for (const Section& section : m_headers.sections) {
+        removeImageSection(m_image->base() + section.virtual_address);
     }
     loadedImages().erase(m_image->base());
 }

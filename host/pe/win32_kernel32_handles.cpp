@@ -171,14 +171,14 @@ uint32_t wait(std::span<void* const> objects, bool all, uint32_t milliseconds) {
 
 PX_WINAPI uint32_t WaitForSingleObject(void* handle, uint32_t milliseconds) {
     const WatchedCall watched("WaitForSingleObject", pxrt::CallKind::kLock,
-                              __builtin_return_address(0));
+                              __builtin_return_address(0), __builtin_dwarf_cfa());
     return wait({&handle, 1}, false, milliseconds);
 }
 
 PX_WINAPI uint32_t WaitForMultipleObjects(uint32_t count, void* const* handles, Bool all,
                                           uint32_t milliseconds) {
     const WatchedCall watched("WaitForMultipleObjects", pxrt::CallKind::kLock,
-                              __builtin_return_address(0));
+                              __builtin_return_address(0), __builtin_dwarf_cfa());
     return wait({handles, count}, all != kFalse, milliseconds);
 }
 

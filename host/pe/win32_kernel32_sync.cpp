@@ -76,7 +76,7 @@ PX_WINAPI void DeleteCriticalSection(CriticalSection* section) { *section = Crit
 
 PX_WINAPI void EnterCriticalSection(CriticalSection* section) {
     const WatchedCall watched("EnterCriticalSection", pxrt::CallKind::kLock,
-                              __builtin_return_address(0));
+                              __builtin_return_address(0), __builtin_dwarf_cfa());
     const uint32_t thread = threadBlock().thread_id;
     while (!tryEnter(section, thread)) {
         futex(&section->lock_count, FUTEX_WAIT, kLocked);
@@ -85,7 +85,7 @@ PX_WINAPI void EnterCriticalSection(CriticalSection* section) {
 
 PX_WINAPI Bool TryEnterCriticalSection(CriticalSection* section) {
     const WatchedCall watched("TryEnterCriticalSection", pxrt::CallKind::kLock,
-                              __builtin_return_address(0));
+                              __builtin_return_address(0), __builtin_dwarf_cfa());
     return tryEnter(section, threadBlock().thread_id) ? kTrue : kFalse;
 }
 

@@ -61,13 +61,15 @@ PX_WINAPI Bool QueryPerformanceFrequency(int64_t* frequency) {
 }
 
 PX_WINAPI void Sleep(uint32_t milliseconds) {
-    const WatchedCall watched("Sleep", pxrt::CallKind::kSleep, __builtin_return_address(0));
+    const WatchedCall watched("Sleep", pxrt::CallKind::kSleep, __builtin_return_address(0),
+                              __builtin_dwarf_cfa());
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 // No asynchronous calls are ever queued here, so an alertable sleep is a plain one.
 PX_WINAPI uint32_t SleepEx(uint32_t milliseconds, Bool /*alertable*/) {
-    const WatchedCall watched("SleepEx", pxrt::CallKind::kSleep, __builtin_return_address(0));
+    const WatchedCall watched("SleepEx", pxrt::CallKind::kSleep, __builtin_return_address(0),
+                              __builtin_dwarf_cfa());
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return kSleptFully;
 }

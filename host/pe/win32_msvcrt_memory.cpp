@@ -11,22 +11,26 @@ namespace {
 constexpr auto kAllocation = pxrt::CallKind::kAllocation;
 
 void* msvcrt_malloc(size_t size) {
-    const WatchedCall watched("malloc", kAllocation, __builtin_return_address(0));
+    const WatchedCall watched("malloc", kAllocation, __builtin_return_address(0),
+                              __builtin_dwarf_cfa());
     return std::malloc(size);
 }
 void* msvcrt_calloc(size_t count, size_t size) {
-    const WatchedCall watched("calloc", kAllocation, __builtin_return_address(0));
+    const WatchedCall watched("calloc", kAllocation, __builtin_return_address(0),
+                              __builtin_dwarf_cfa());
     return std::calloc(count, size);
 }
 void* msvcrt_realloc(void* block, size_t size) {
-    const WatchedCall watched("realloc", kAllocation, __builtin_return_address(0));
+    const WatchedCall watched("realloc", kAllocation, __builtin_return_address(0),
+                              __builtin_dwarf_cfa());
     return std::realloc(block, size);
 }
 void msvcrt_free(void* block) {
     if (block == nullptr) {
         return;
     }
-    const WatchedCall watched("free", kAllocation, __builtin_return_address(0));
+    const WatchedCall watched("free", kAllocation, __builtin_return_address(0),
+                              __builtin_dwarf_cfa());
     std::free(block);
 }
 const void* msvcrt_memchr(const void* s, int c, size_t n) { return std::memchr(s, c, n); }

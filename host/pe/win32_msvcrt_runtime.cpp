@@ -66,7 +66,8 @@ void msvcrt_initterm(Initialiser* begin, Initialiser* end) {
 
 // The runtime's internal locks: one thread, nothing to exclude.
 void msvcrt_lock(int /*lock*/) {
-    const WatchedCall watched("_lock", pxrt::CallKind::kLock, __builtin_return_address(0));
+    const WatchedCall watched("_lock", pxrt::CallKind::kLock, __builtin_return_address(0),
+                              __builtin_dwarf_cfa());
 }
 void msvcrt_unlock(int /*lock*/) {}
 

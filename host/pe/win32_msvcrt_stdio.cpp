@@ -42,36 +42,36 @@ FILE* streamOf(WinFile* file) {
 }
 
 int msvcrt_fputc(int c, WinFile* file) {
-    const WatchedCall watched("fputc", kIo, __builtin_return_address(0));
+    const WatchedCall watched("fputc", kIo, __builtin_return_address(0), __builtin_dwarf_cfa());
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::fputc(c, stream) : EOF;
 }
 
 int msvcrt_fputs(const char* text, WinFile* file) {
-    const WatchedCall watched("fputs", kIo, __builtin_return_address(0));
+    const WatchedCall watched("fputs", kIo, __builtin_return_address(0), __builtin_dwarf_cfa());
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::fputs(text, stream) : EOF;
 }
 
 size_t msvcrt_fwrite(const void* data, size_t size, size_t count, WinFile* file) {
-    const WatchedCall watched("fwrite", kIo, __builtin_return_address(0));
+    const WatchedCall watched("fwrite", kIo, __builtin_return_address(0), __builtin_dwarf_cfa());
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::fwrite(data, size, count, stream) : 0;
 }
 
 // The caller's argument list is a plain pointer to its stack arguments, as the host's is.
 int msvcrt_vfprintf(WinFile* file, const char* format, va_list arguments) {
-    const WatchedCall watched("vfprintf", kIo, __builtin_return_address(0));
+    const WatchedCall watched("vfprintf", kIo, __builtin_return_address(0), __builtin_dwarf_cfa());
     FILE* stream = streamOf(file);
     return stream != nullptr ? std::vfprintf(stream, format, arguments) : -1;
 }
 
 int msvcrt_read(int fd, void* buffer, unsigned size) {
-    const WatchedCall watched("_read", kIo, __builtin_return_address(0));
+    const WatchedCall watched("_read", kIo, __builtin_return_address(0), __builtin_dwarf_cfa());
     return static_cast<int>(read(fd, buffer, size));
 }
 int msvcrt_close(int fd) {
-    const WatchedCall watched("_close", kIo, __builtin_return_address(0));
+    const WatchedCall watched("_close", kIo, __builtin_return_address(0), __builtin_dwarf_cfa());
     return close(fd);
 }
 char* msvcrt_strerror(int code) { return std::strerror(code); }

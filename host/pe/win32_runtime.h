@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "pe_call_stack.h"
 #include "realtime_watch.h"
 
 namespace pxhost::win32 {
@@ -47,11 +48,13 @@ inline void* const kCurrentThread = reinterpret_cast<void*>(intptr_t{-2});
 
 // A call the audio side must not make, counted once under the Windows function's name in
 // the calling thread's real-time watch; the host's own work for it is not counted again.
-// `caller` is the Windows function's return address, in the file that called it.
+// `caller` is the Windows function's return address, in the file that called it, and
+// `stack` its caller's stack pointer (__builtin_dwarf_cfa()), from where the calls that led
+// to it are found (pe_call_stack.h).
 class WatchedCall {
 public:
-    WatchedCall(const char* name, pxrt::CallKind kind, const void* caller)
-        : m_counted((pxrt::count(name, kind, caller), true)) {}
+    WatchedCall(const char* name, pxrt::CallKind kind, const void* caller, const void* stack)
+        : m_counted((pxrt::count(name, kind, caller, stack, &pe::imageCallers), true)) {}
 
 private:
     bool m_counted;

@@ -2,14 +2,38 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "code_name.h"
+#include "runtime_code.h"
 
 namespace pxrt {
 namespace {
 
 // Initial-exec: reading it never calls into the dynamic loader, which may allocate.
 __attribute__((tls_model("initial-exec"))) thread_local Tally* current = nullptr;
+
+// The first caller outside the runtime's own code, else the innermost one named.
+std::optional<std::string> firstCaller(const Tally::Entry& entry) {
+    std::optional<std::string> innermost;
+    for (const void* caller : entry.first_callers) {
+        if (caller == nullptr) {
+            break;
+        }
+        auto name = nameCode(caller);
+        if (!name) {
+            continue;
+        }
+        if (!inRuntimeCode(*name)) {
+            return name;
+        }
+        if (!innermost) {
+            innermost = std::move(name);
+        }
+    }
+    return innermost;
+}
 
 }  // namespace
 
@@ -30,6 +54,11 @@ uint64_t Tally::total(CallKind kind) const {
 }
 
 void count(const char* name, CallKind kind, const void* caller) {
+    count(name, kind, caller, nullptr, nullptr);
+}
+
+void count(const char* name, CallKind kind, const void* caller, const void* stack,
+           CallerWalk walk) {
     Tally* tally = current;
     if (tally == nullptr) {
         return;
@@ -44,7 +73,11 @@ void count(const char* name, CallKind kind, const void* caller) {
         ++tally->others;
         return;
     }
-    tally->entries[tally->used++] = {name, kind, 1, caller};
+    Tally::Entry& entry = tally->entries[tally->used++];
+    entry = {name, kind, 1, {caller}};
+    if (walk != nullptr && caller != nullptr) {
+        walk(caller, stack, entry.first_callers, Tally::kCallerDepth);
+    }
 }
 
 Tally* watched() { return current; }
@@ -88,9 +121,7 @@ std::string describeCallers(const Tally& tally, CallKind kind) {
     std::string text;
     for (size_t i = 0; i < tally.used; ++i) {
         const Tally::Entry& entry = tally.entries[i];
-        const auto caller = entry.kind == kind && entry.first_caller != nullptr
-                                ? nameCode(entry.first_caller)
-                                : std::nullopt;
+        const auto caller = entry.kind == kind ? firstCaller(entry) : std::nullopt;
         if (caller) {
             text += (text.empty() ? "" : ", ") + std::string(entry.name) + " first from " + *caller;
         }

@@ -16,11 +16,14 @@ enum class CallKind { kAllocation, kLock, kSleep, kIo };
 // that counting never allocates; names beyond it are counted in `others`.
 struct Tally {
     static constexpr size_t kRoom = 32;
+    // Return addresses kept of a name's first call: its own, then those of the calls that
+    // led to it, innermost first, as far as a walk up the stack found them.
+    static constexpr size_t kCallerDepth = 8;
     struct Entry {
         const char* name = nullptr;  // a text that lives as long as the program
         CallKind kind = CallKind::kAllocation;
         uint64_t count = 0;
-        const void* first_caller = nullptr;  // the return address of its first call
+        const void* first_callers[kCallerDepth] = {};  // null after the last one known
     };
     Entry entries[kRoom];
     size_t used = 0;
@@ -35,6 +38,16 @@ struct Tally {
 // call's return address (__builtin_return_address(0) in the called function), kept for
 // the first call of each name and named only when the tally is described.
 void count(const char* name, CallKind kind, const void* caller);
+// Finds, for the first call of a name, the return addresses of the calls that led to a call
+// whose own return address is `innermost`, from `stack`, the caller's stack pointer (the
+// address just above where `innermost` lies): fills `callers` with `innermost` and those
+// after it, innermost first, at most `room` of them, and answers how many. Called on the
+// watched thread inside the call: it must not allocate, lock or wait.
+using CallerWalk = size_t (*)(const void* innermost, const void* stack, const void** callers,
+                              size_t room);
+// The same as count() above, where the caller's callers are found by `walk` when the name
+// is first counted.
+void count(const char* name, CallKind kind, const void* caller, const void* stack, CallerWalk walk);
 
 // The calling thread's tally: null when it is not watched.
 Tally* watched();
@@ -72,7 +85,10 @@ bool interposed();
 std::string describe(const Tally& tally, CallKind kind);
 // Where each function of `kind` was first called from: "malloc first from Gain::process(int,
 // int)+0x2c in gain.so, ..."; empty when there are none (a caller in no file the host can
-// name is left out). Reads files: call it only once the watched work is over.
+// name is left out). A caller inside the runtime's own allocation code (operator new, the
+// standard library's internals) is passed over for the first one known outside it, which
+// is the code that asked for the call. Reads files: call it only once the watched work is
+// over.
 std::string describeCallers(const Tally& tally, CallKind kind);
 
 const char* kindName(CallKind kind);

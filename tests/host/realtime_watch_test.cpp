@@ -1,10 +1,15 @@
 // The real-time watch from inside: which calls count into which tally as watches nest and
-// pause, how a tally describes them, and a tally that runs out of room.
+// pause, how a tally describes them, and a tally that runs out of room; which caller names
+// a call made through the runtime's own code.
 #include "realtime_watch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
+
+#include "runtime_code.h"
 
 namespace {
 
@@ -75,6 +80,70 @@ TEST(RealtimeWatch, NamesEachFunctionsFirstCallerOnceDescribed) {
               std::string::npos)
         << callers;
     EXPECT_EQ(pxrt::describeCallers(tally, CallKind::kIo), "");
+}
+
+// The callers a walk would find above a call made by operator new: its own caller and, when
+// `with_caller`, a function of the test program's above it.
+bool with_caller = true;
+size_t walkFromOperatorNew(const void* innermost, const void*, const void** callers, size_t room) {
+    callers[0] = innermost;
+    if (!with_caller || room < 2) {
+        return 1;
+    }
+    callers[1] = reinterpret_cast<const char*>(&callingFunction) + 1;
+    return 2;
+}
+
+TEST(RealtimeWatch, ACallFromTheRuntimesCodeNamesItsFirstCallerOutsideIt) {
+    auto* const allocator = static_cast<void* (*)(std::size_t)>(&::operator new);
+    const auto* inside_new = reinterpret_cast<const char*>(allocator) + 1;
+    const struct {
+        bool with_caller;
+        const char* named;
+    } cases[] = {
+        {true, "malloc first from (anonymous namespace)::callingFunction()+0x1 in "},
+        // Nothing known above it: the runtime's function is better than no name.
+        {false, "malloc first from operator new("},
+    };
+    for (const auto& c : cases) {
+        with_caller = c.with_caller;
+        pxrt::Tally tally;
+        {
+            const pxrt::Watching watching(&tally);
+            pxrt::count("malloc", CallKind::kAllocation, inside_new, nullptr, &walkFromOperatorNew);
+        }
+        const std::string callers = pxrt::describeCallers(tally, CallKind::kAllocation);
+        EXPECT_NE(callers.find(c.named), std::string::npos) << callers;
+    }
+}
+
+TEST(RuntimeCode, TellsTheRuntimesFunctionsFromAnAuthors) {
+    const struct {
+        const char* named;
+        bool runtime;
+    } cases[] = {
+        {"operator new[](unsigned int)+0x19 in x.dll", true},
+        {"operator delete(void*, unsigned int)+0x5 in x.dll", true},
+        {"malloc+0x6 in x.dll", true},  // an import's stub
+        {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> "
+         ">::reserve(unsigned int)+0x51 in x.dll",
+         true},
+        {"void std::vector<float, std::allocator<float> >::_M_realloc_insert<float "
+         "const&>(__gnu_cxx::__normal_iterator<float*, std::vector<float, "
+         "std::allocator<float> > >, float const&)+0x3c in x.so",
+         true},
+        {"pthread_mutex_lock+0x3a in x.dll", true},  // std::mutex on Windows
+        {"Gain::process(int, int)+0x2c in gain.so", false},
+        {"freeVoices(int)+0x2 in synth.so", false},
+        {"Mixer::mix(std::vector<float, std::allocator<float> >&)+0x10 in m.so", false},
+        {"px_trampoline<&fixture::OneInOneOut<(anonymous "
+         "namespace)::Allocates>::process>::raw(void*, int, int)+0x74 in x.dll",
+         false},
+        {"x.dll+0x1a2c (0x4a0 past the export makeModule)", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pxrt::inRuntimeCode(c.named), c.runtime) << c.named;
+    }
 }
 
 }  // namespace
