@@ -1,6 +1,7 @@
 // What the live client plays: anything that turns a period of input channels into a period
 // of output channels. The audio callback calls only process(); prepare() comes before the
-// client runs and again when the server changes its period or rate.
+// client runs and again when the server changes its period or rate. What the processor
+// takes from other threads it takes itself, inside process().
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "command_queue.h"
 #include "realtime_watch.h"
 
 namespace pxlive {
@@ -23,8 +23,6 @@ public:
     virtual void prepare(float sample_rate, int32_t period) = 0;
     // [audio] `frames` samples of every channel; allocates, locks and waits for nothing.
     virtual void process(const float* const* inputs, float* const* outputs, int32_t frames) = 0;
-    // [audio] A value command taken from the queue, applied before the next process().
-    virtual void apply(const ValueCommand& command) = 0;
     // [not audio] The end of the run: modules closed.
     virtual void finish() = 0;
     // The watched calls made inside each module's routines while processing, by module name.

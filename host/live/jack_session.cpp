@@ -35,9 +35,8 @@ double seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_
 
 class Session {
 public:
-    Session(BlockProcessor& processor, FrameSource* source, const SessionOptions& options,
-            CommandQueue& commands)
-        : m_processor(processor), m_source(source), m_options(options), m_commands(commands) {
+    Session(BlockProcessor& processor, FrameSource* source, const SessionOptions& options)
+        : m_processor(processor), m_source(source), m_options(options) {
         jack_status_t status{};
         m_client = jack_client_open(options.client_name.c_str(), JackNoStartServer, &status);
         if (m_client == nullptr) {
@@ -247,9 +246,6 @@ private:
                 m_in[k] = static_cast<const float*>(jack_port_get_buffer(m_in_ports[k], frames));
             }
         }
-        for (ValueCommand command; m_commands.pop(command);) {
-            m_processor.apply(command);
-        }
         m_processor.process(m_in.data(), m_out.data(), static_cast<int32_t>(frames));
         m_frames += frames;
         countPeriod(frames);
@@ -306,7 +302,6 @@ private:
     BlockProcessor& m_processor;
     FrameSource* m_source;
     SessionOptions m_options;
-    CommandQueue& m_commands;
     jack_client_t* m_client = nullptr;
     jack_ringbuffer_t* m_ring = nullptr;
     std::vector<jack_port_t*> m_in_ports;
@@ -340,11 +335,11 @@ void quiet(const char*) {}
 
 SessionReport runSession(BlockProcessor& processor, FrameSource* source,
                          const SessionOptions& options, const std::atomic<bool>& stop,
-                         CommandQueue& commands, const std::function<void()>& idle) {
+                         const std::function<void()>& idle) {
     // libjack prints its attempts to reach a server; the command says what matters.
     jack_set_error_function(&quiet);
     jack_set_info_function(&quiet);
-    Session session(processor, source, options, commands);
+    Session session(processor, source, options);
     return session.run(stop, idle);
 }
 

@@ -58,11 +58,10 @@ inline constexpr const char* kNoServer = "no JACK server: start one, for example
 
 // Runs until IN ends (never with --loop), --seconds pass (by the wall clock too, should
 // periods stop coming), the server stops or `stop` becomes true (Ctrl-C); throws std::runtime_error
-// with kNoServer when there is no server. The callback applies what `commands` holds at the start
-// of each period; `idle` runs on the calling thread every few milliseconds while the client plays
-// (to read commands, say).
+// with kNoServer when there is no server. `idle` runs on the calling thread every few
+// milliseconds while the client plays (to read commands, say).
 SessionReport runSession(BlockProcessor& processor, FrameSource* source,
                          const SessionOptions& options, const std::atomic<bool>& stop,
-                         CommandQueue& commands, const std::function<void()>& idle);
+                         const std::function<void()>& idle);
 
 }  // namespace pxlive

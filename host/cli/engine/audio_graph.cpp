@@ -130,7 +130,7 @@ const float* AudioGraph::outputChannel(int32_t channel) const {
 }
 
 void AudioGraph::run(int32_t frames) {
-    for (const PinValue& value : m_exchange.takeForAudio()) {
+    for (PinValue value; m_exchange.takeForAudio(value);) {
         setPin(value);
     }
     for (size_t m = 0; m < m_nodes.size(); ++m) {
@@ -175,7 +175,7 @@ void AudioGraph::forward(int32_t module) {
             report.first_sleep = call.clock;
         }
         if (m_setup.notes && isNoted(call.code)) {
-            m_exchange.note({module, call});
+            m_exchange.note({module, call});  // refused when full: counted for the report
         }
         if (call.code != HOST_SET_PIN_STATUS) {
             continue;
@@ -227,7 +227,7 @@ void AudioGraph::forwardState(int32_t module, const pxhost::HostCall& call) {
             audio(wire.to.module).setInputStateAt(in.audio_pin, state, stamp, bits);
         }
         if (in.onGuiSide()) {
-            m_exchange.toPanel({wire.to.module, wire.to.pin, bits});
+            m_exchange.toPanel({wire.to.module, wire.to.pin, bits});  // refused when full: counted
         }
     }
 }

@@ -141,8 +141,17 @@ void PatchScript::flush() {
 }
 
 void PatchScript::printAudioNotes() {
-    for (const AudioNote& note : m_exchange.takeNotes()) {
+    for (AudioNote note; m_exchange.takeNote(note);) {
         m_timelines[static_cast<size_t>(note.module)].audioCall(note.call);
+    }
+    const HostExchange::Overflows lost = m_exchange.overflows();
+    if (lost.total() > m_lost_told) {
+        m_lost_told = lost.total();
+        m_timelines.front().line(
+            pxhost::HostClock::now(), "host",
+            "the exchange between the threads was full: " + std::to_string(lost.notes) +
+                " notes, " + std::to_string(lost.to_audio + lost.to_panel) +
+                " values dropped so far");
     }
 }
 

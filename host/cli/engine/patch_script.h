@@ -59,6 +59,7 @@ private:
     AudioGraph& m_graph;
     AudioDriver& m_driver;
     HostExchange& m_exchange;
+    uint64_t m_lost_told = 0;           // of the exchange's overflows, already on the timeline
     std::vector<Timeline> m_timelines;  // one per module
 };
 

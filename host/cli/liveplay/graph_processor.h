@@ -35,18 +35,21 @@ public:
     std::vector<std::string> outputNames() const override;
     void prepare(float sample_rate, int32_t period) override;
     void process(const float* const* inputs, float* const* outputs, int32_t frames) override;
-    void apply(const pxlive::ValueCommand& command) override;
     void finish() override;
     std::vector<std::pair<std::string, const pxrt::Tally*>> moduleTallies() const override;
 
-    // "MODULE.PIN=VALUE" (with `module`, "PIN=VALUE" of that module) as a command; throws
-    // std::invalid_argument naming what is wrong.
-    pxlive::ValueCommand parseSetting(const std::string& text,
-                                      std::optional<int32_t> module = std::nullopt) const;
+    // [ui] "MODULE.PIN=VALUE" (with `module`, "PIN=VALUE" of that module) as a value for
+    // the audio side; throws std::invalid_argument naming what is wrong.
+    PinValue parseSetting(const std::string& text,
+                          std::optional<int32_t> module = std::nullopt) const;
+    // Values to the audio side (taken at the start of each period) and back from it.
+    HostExchange& exchange() { return m_exchange; }
     // Every output's state changes and the host's findings, over the whole run.
     const RenderReport& report(size_t module) const { return m_reports.at(module); }
 
 private:
+    // [audio] (or in prepare) The values waiting, applied and kept.
+    void takeValues();
     void keepReports();
 
     const Patch& m_patch;
