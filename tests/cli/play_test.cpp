@@ -179,7 +179,7 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
     EXPECT_NE(strict.find("play 1\n"), std::string::npos) << strict;
 }
 
-// --set reaches the module through the callback's command queue from the first period, and
+// --set reaches the module through the exchange between the threads from the first period, and
 // lines on standard input while it plays; a line that says nothing valid is named; a
 // script's values reach it the same way.
 TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {

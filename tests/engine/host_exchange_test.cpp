@@ -35,23 +35,29 @@ TEST(HostExchange, AFullRingRefusesAndCountsWhatItDrops) {
     EXPECT_FALSE(exchange.takeNote(note));
 }
 
-// Across threads: the reader sees each value once, in order, however the two interleave.
+// Across threads: the audio thread sees each value once, in order, however the two
+// interleave.
 TEST(HostExchange, EachValueCrossesOnceInOrderBetweenTwoThreads) {
     constexpr int32_t kValues = 100000;
     pxcli::HostExchange exchange({16, 16, 1});
-    std::thread writer([&exchange] {
-        for (int32_t i = 0; i < kValues;) {
-            i += exchange.toAudio({0, 0, i}) ? 1 : 0;
+    int32_t wrong = -1;  // the first value out of order, if any
+    std::thread audio([&exchange, &wrong] {
+        exchange.roles().bindAudio();
+        pxcli::PinValue value;
+        for (int32_t expected = 0; expected < kValues;) {
+            if (exchange.takeForAudio(value)) {
+                if (value.bits != expected && wrong < 0) {
+                    wrong = expected;
+                }
+                ++expected;
+            }
         }
     });
-    pxcli::PinValue value;
-    for (int32_t expected = 0; expected < kValues;) {
-        if (exchange.takeForAudio(value)) {
-            ASSERT_EQ(value.bits, expected);
-            ++expected;
-        }
+    for (int32_t i = 0; i < kValues;) {
+        i += exchange.toAudio({0, 0, i}) ? 1 : 0;
     }
-    writer.join();
+    audio.join();
+    EXPECT_EQ(wrong, -1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "audio_instance.h"
 #include "engine/spsc_ring.h"
+#include "thread_roles.h"
 
 namespace pxcli {
 
@@ -46,27 +47,49 @@ public:
         uint64_t total() const { return to_audio + to_panel + notes; }
     };
 
-    // [before open]
+    // [ui] The calling thread is the user-interface thread of every engine part that
+    // shares the exchange.
     explicit HostExchange(const ExchangeRoom& room = {});
 
     // [ui] False when full (counted).
-    bool toAudio(const PinValue& value) { return m_for_audio.push(value); }
+    bool toAudio(const PinValue& value) {
+        m_roles.check(pxhost::ThreadRole::kUi, "HostExchange::toAudio");
+        return m_for_audio.push(value);
+    }
     // [audio] False when full (counted).
-    bool toPanel(const PinValue& value) { return m_for_panel.push(value); }
+    bool toPanel(const PinValue& value) {
+        m_roles.check(pxhost::ThreadRole::kAudio, "HostExchange::toPanel");
+        return m_for_panel.push(value);
+    }
     // [audio] False when full (counted).
-    bool note(const AudioNote& note) { return m_notes.push(note); }
+    bool note(const AudioNote& note) {
+        m_roles.check(pxhost::ThreadRole::kAudio, "HostExchange::note");
+        return m_notes.push(note);
+    }
 
     // [audio] The oldest value sent to the audio side; false when none waits.
-    bool takeForAudio(PinValue& value) { return m_for_audio.pop(value); }
+    bool takeForAudio(PinValue& value) {
+        m_roles.check(pxhost::ThreadRole::kAudio, "HostExchange::takeForAudio");
+        return m_for_audio.pop(value);
+    }
     // [ui] The oldest value sent to the GUI sides; false when none waits.
-    bool takeForPanel(PinValue& value) { return m_for_panel.pop(value); }
+    bool takeForPanel(PinValue& value) {
+        m_roles.check(pxhost::ThreadRole::kUi, "HostExchange::takeForPanel");
+        return m_for_panel.pop(value);
+    }
     // [ui] The oldest note; false when none waits.
-    bool takeNote(AudioNote& note) { return m_notes.pop(note); }
+    bool takeNote(AudioNote& note) {
+        m_roles.check(pxhost::ThreadRole::kUi, "HostExchange::takeNote");
+        return m_notes.pop(note);
+    }
 
     // [any] What was refused so far, by ring.
     Overflows overflows() const;
+    // [any] The two threads of the engine parts that share the exchange.
+    pxhost::ThreadRoles& roles() { return m_roles; }
 
 private:
+    pxhost::ThreadRoles m_roles;
     SpscRing<PinValue> m_for_audio;
     SpscRing<PinValue> m_for_panel;
     SpscRing<AudioNote> m_notes;

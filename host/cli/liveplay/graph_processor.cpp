@@ -41,8 +41,11 @@ std::vector<std::string> GraphProcessor::inputNames() const { return m_channels.
 std::vector<std::string> GraphProcessor::outputNames() const { return m_channels.outputs; }
 
 void GraphProcessor::prepare(float sample_rate, int32_t period) {
-    // A new rate or period is a new graph, every module opened for it, as the host does.
-    finish();
+    // A new rate or period is a new graph, every module opened for it, as the host does;
+    // this thread plays it until the first period comes.
+    m_exchange.roles().bindAudio();
+    m_audio_bound = false;
+    closeGraph();
     AudioGraphSetup setup;
     setup.sample_rate = sample_rate;
     setup.block_size = period;
@@ -78,6 +81,10 @@ void GraphProcessor::takeValues() {
 }
 
 void GraphProcessor::process(const float* const* inputs, float* const* outputs, int32_t frames) {
+    if (!m_audio_bound) {
+        m_exchange.roles().bindAudio();
+        m_audio_bound = true;
+    }
     for (int32_t k = 0; k < m_patch.input_channels; ++k) {
         std::copy_n(inputs[k], frames, m_graph->inputChannel(k));
     }
@@ -129,6 +136,12 @@ void GraphProcessor::keepReports() {
 }
 
 void GraphProcessor::finish() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "GraphProcessor::finish");
+    m_exchange.roles().unbindAudio();
+    closeGraph();
+}
+
+void GraphProcessor::closeGraph() {
     if (!m_graph) {
         return;
     }
