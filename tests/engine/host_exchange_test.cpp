@@ -1,11 +1,18 @@
 // The exchange between the engine's two threads: each ring hands over every item once, in
-// order, across threads; a full ring refuses and counts, never waits or grows.
+// order, across threads; a full ring refuses and counts, never waits or grows, and a
+// script's timeline says what was dropped.
 #include "engine/host_exchange.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
+#include "engine/audio_driver.h"
+#include "engine/patch_script.h"
+#include "engine_fixture.h"
+
+namespace pxtest {
 namespace {
 
 TEST(HostExchange, AFullRingRefusesAndCountsWhatItDrops) {
@@ -60,4 +67,39 @@ TEST(HostExchange, EachValueCrossesOnceInOrderBetweenTwoThreads) {
     EXPECT_EQ(wrong, -1);
 }
 
+// A choke changing its output every few milliseconds (after its first on phase, five
+// seconds long, taken before the patch's periods were set) notes more in one stretch than
+// a ring of two holds: the timeline keeps the two and says how many it lost.
+TEST_F(EngineTest, AScriptsTimelineSaysWhatTheFullExchangeDropped) {
+    const pxcli::Patch patch = this->patch(
+        "[modules.choke]\nplugin = \"utilkit\"\nmodule = \"zk_Choke3\"\n"
+        "set = { \"On Period (S)\" = 0.002, \"Off Period (S)\" = 0.003 }\n");
+    std::istringstream text("at 5100\n");
+    std::vector<pxcli::ScriptStep> steps = pxcli::parseScript(text);
+    pxcli::resolvePatchScript(steps, patch, true);
+    pxcli::PatchPlay play;
+    play.setup.sample_rate = static_cast<float>(kRate);
+    play.setup.block_size = 512;
+    play.setup.notes = true;
+    pxcli::HostExchange exchange({16, 16, 2});
+    pxcli::AudioGraph graph(patch, play.setup, exchange);
+    pxcli::PanelGraph panel(patch, exchange);
+    pxcli::PatchStream stream(graph, nullptr, nullptr, std::nullopt);
+    const auto driver = pxcli::AudioDriver::make(stream, graph, false);
+    std::ostringstream timeline;
+    pxcli::PatchScript script(timeline, patch, play, panel, graph, *driver, exchange);
+    script.flush();
+    for (const pxcli::ScriptStep& step : steps) {
+        script.execute(step);
+    }
+    driver->finish();
+    const uint64_t lost = exchange.overflows().notes;
+    EXPECT_GT(lost, 30u) << "a change every 2.5 ms for 100 ms";
+    EXPECT_NE(timeline.str().find("the exchange between the threads was full: " +
+                                  std::to_string(lost) + " notes, 0 values dropped so far"),
+              std::string::npos)
+        << timeline.str();
+}
+
 }  // namespace
+}  // namespace pxtest

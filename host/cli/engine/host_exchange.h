@@ -27,11 +27,11 @@ struct AudioNote {
     pxhost::HostCall call;
 };
 
-// How many of each the rings hold between two takes.
+// How many of each the rings hold between two takes. A script's run takes them after each
+// step, so what a stretch played at once sends the GUI sides and notes must fit.
 struct ExchangeRoom {
     size_t to_audio = 1024;
-    size_t to_panel = 4096;
-    // A script's run notes every state change of a stretch it plays at once.
+    size_t to_panel = 65536;
     size_t notes = 65536;
 };
 
