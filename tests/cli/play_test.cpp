@@ -68,6 +68,24 @@ TEST(PxhostPlay, WithoutAServerSaysHowToStartOne) {
     }
 }
 
+// More --set values than the ring to the callback holds are refused before any server is
+// asked, not dropped without a word.
+TEST(PxhostPlay, MoreSettingsThanTheRingHoldsAreAnError) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    std::string settings;
+    for (int k = 0; k < 300; ++k) {
+        settings += " --set X1=-" + std::to_string(k % 60);
+    }
+    const auto ran = runShell("JACK_DEFAULT_SERVER=pxhost-test-many-" + std::to_string(getpid()) +
+                                  " timeout 20 \"$PXHOST\" play utilkit zk_4Shaping" + settings,
+                              folder);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "pxhost play: --set: more settings than the host takes at once\n");
+}
+
 // The three-module widen.toml played live: a port per in.N and out.N channel, its output
 // at the level of the same patch played offline, the modules' output states reported as
 // patch reports them, nothing the callback must not call; a patch of a module that

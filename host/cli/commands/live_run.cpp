@@ -82,7 +82,7 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
     printLiveStates(std::cout, patch, processor);
     if (const HostExchange::Overflows lost = exchange.overflows(); lost.total() > 0) {
         std::cout << "exchange: " << lost.to_audio << " values to the audio side and "
-                  << lost.to_panel << " to the GUI sides dropped, the rings being full\n";
+                  << lost.to_panel << " to the GUI sides refused, the rings being full\n";
     }
     if (report.server_stopped) {
         throw CliError("the JACK server stopped");
