@@ -33,6 +33,7 @@ PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, FrameSource* reader
 }
 
 void PatchPlayer::play(std::ostream& timeline) {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PatchPlayer::play");
     const auto driver = AudioDriver::make(m_stream, m_graph, m_play.threads);
     if (!m_play.script) {
         driver->finish();
