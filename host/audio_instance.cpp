@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "module_crash.h"
 #include "pin_values.h"
@@ -33,6 +34,9 @@ AudioInstance::AudioInstance(const PluginLibrary& plugin, int32_t module_index, 
     if (m_config.block_size < 1) {
         m_config.block_size = 1;
     }
+    m_queue.reserve(kEventRoom);
+    m_due.reserve(kEventRoom);
+    m_log.reserve(kEventRoom);
     {
         const EntryCall entry(*this, nullptr);
         m_record = static_cast<PXMod_struct_base2*>(m_plugin.makeModule(
@@ -457,7 +461,10 @@ void AudioInstance::deliver(const PxEvent& e) {
 }
 
 AudioInstance::EntryCall::EntryCall(AudioInstance& audio, pxrt::Tally* watch)
-    : m_audio(audio), m_thread_before(audio.m_entry_thread), m_watching(watch) {
+    : m_audio(audio),
+      m_thread_before(audio.m_entry_thread),
+      m_host_before(std::exchange(audio.m_host_watch, pxrt::watched())),
+      m_watching(watch) {
     m_audio.m_entry_thread = std::this_thread::get_id();
     ++m_audio.m_entries;
 }
@@ -465,11 +472,13 @@ AudioInstance::EntryCall::EntryCall(AudioInstance& audio, pxrt::Tally* watch)
 AudioInstance::EntryCall::~EntryCall() {
     --m_audio.m_entries;
     m_audio.m_entry_thread = m_thread_before;
+    m_audio.m_host_watch = m_host_before;
 }
 
 intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
     // The audio side calls back only from within the host's call into it, on its thread.
     if (m_entries == 0 || std::this_thread::get_id() != m_entry_thread) {
+        const pxrt::Paused paused;  // the module's fault, not the host's work
         m_findings.push_back("host callback " + std::to_string(code) +
                              " made outside the host's call into the module or on another "
                              "thread than it");
@@ -522,9 +531,11 @@ intptr_t AudioInstance::answer(int32_t code, int32_t index, int32_t value, void*
         break;
     case HOST_MIDI_OUT:
         break;
-    default:
+    default: {
+        const pxrt::Paused paused;  // the module's fault, not the host's work
         m_findings.push_back("unknown host code " + std::to_string(code));
         break;
+    }
     }
     call.answer = result;
     m_log.push_back(call);

@@ -88,6 +88,9 @@ public:
     // counts them, so neither time nor the queue runs away.
     static constexpr int32_t kMaxRoundsPerClock = 64;
     static constexpr int32_t kMaxDeliveriesPerClock = 1024;
+    // Room the event queues and the log take when made, so that a period with many events
+    // (several values set at once) grows nothing on the audio thread.
+    static constexpr size_t kEventRoom = kMaxDeliveriesPerClock;
 
     AudioInstance(const PluginLibrary& plugin, int32_t module_index, AudioConfig config = {});
     ~AudioInstance();  // closes the module if it is still open
@@ -196,6 +199,7 @@ private:
     private:
         AudioInstance& m_audio;
         std::thread::id m_thread_before;
+        pxrt::Tally* m_host_before;
         pxrt::Watching m_watching;
     };
 

@@ -29,11 +29,13 @@ public:
 
 protected:
     // The host entry given to makeModule. What the host does to answer is its own work,
-    // never counted against the module's watched calls.
+    // never counted against the module's watched calls, but counted as the host's where the
+    // host's own stretch is watched.
     static intptr_t callback(Record* record, int32_t code, int32_t index, int32_t value, void* ptr,
                              float opt) {
-        const pxrt::Paused paused;
-        return static_cast<Instance*>(record->host_ptr)->answer(code, index, value, ptr, opt);
+        auto* self = static_cast<Instance*>(record->host_ptr);
+        const pxrt::HostWork work(self->m_host_watch);
+        return self->answer(code, index, value, ptr, opt);
     }
     // A log entry for a call as the object made it; the instance adds what it knows.
     static Call made(int32_t code, int32_t index, int32_t value, void* ptr, float opt) {
@@ -48,6 +50,8 @@ protected:
 
     std::vector<Call> m_log;
     std::vector<std::string> m_findings;
+    // What the thread counted into outside the module's entry under way (null: nothing).
+    pxrt::Tally* m_host_watch = nullptr;
 };
 
 }  // namespace pxhost

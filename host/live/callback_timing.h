@@ -12,9 +12,11 @@ class CallbackTiming {
 public:
     // [audio] One callback that took `share` of its period (1 = the whole period).
     void add(double share);
+    // [ui] Once the client has stopped, as the three below.
     uint64_t periods() const { return m_periods; }
-    // The share below which `fraction` of the callbacks stayed (to a bin's width).
+    // [ui] The share below which `fraction` of the callbacks stayed (to a bin's width).
     double percentile(double fraction) const;
+    // [ui]
     double worst() const { return m_worst; }
 
 private:

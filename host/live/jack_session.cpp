@@ -35,9 +35,9 @@ double seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_
 
 class Session {
 public:
-    Session(BlockProcessor& processor, FrameSource* source, const SessionOptions& options,
-            CommandQueue& commands)
-        : m_processor(processor), m_source(source), m_options(options), m_commands(commands) {
+    // [ui]
+    Session(BlockProcessor& processor, FrameSource* source, const SessionOptions& options)
+        : m_processor(processor), m_source(source), m_options(options) {
         jack_status_t status{};
         m_client = jack_client_open(options.client_name.c_str(), JackNoStartServer, &status);
         if (m_client == nullptr) {
@@ -67,6 +67,7 @@ public:
         jack_on_info_shutdown(m_client, &Session::onShutdown, this);
     }
 
+    // [ui]
     ~Session() {
         if (m_reader.joinable()) {
             m_reader_stop = true;
@@ -79,6 +80,7 @@ public:
         m_processor.finish();
     }
 
+    // [ui] Plays until the run ends, calling `idle` between polls.
     SessionReport run(const std::atomic<bool>& stop, const std::function<void()>& idle) {
         if (m_source != nullptr) {
             m_reader = std::thread([this] { readAhead(); });
@@ -137,6 +139,7 @@ public:
     }
 
 private:
+    // [ui]
     jack_port_t* registerPort(const std::string& name, unsigned long flags) {
         jack_port_t* port =
             jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
@@ -146,6 +149,7 @@ private:
         return port;
     }
 
+    // [before open]
     void prepare(jack_nframes_t rate, jack_nframes_t period) {
         if (period > kLargestPeriod) {
             throw std::runtime_error("the server's period of " + std::to_string(period) +
@@ -156,6 +160,7 @@ private:
         m_processor.prepare(static_cast<float>(rate), static_cast<int32_t>(period));
     }
 
+    // [ui]
     void connectToSystem() {
         const auto connect = [this](const std::vector<jack_port_t*>& ours, unsigned long flags,
                                     bool out) {
@@ -173,7 +178,7 @@ private:
         }
     }
 
-    // [reader thread] Keeps the ring buffer full; the only thread that touches the file.
+    // [any] (the reader thread) Keeps the ring buffer full; the only thread that touches the file.
     void readAhead() {
         std::vector<float> frames(kReadFrames * m_channels);
         const size_t frame_bytes = m_channels * sizeof(float);
@@ -196,18 +201,21 @@ private:
         }
     }
 
-    // The server's process thread gets a signal stack of its own before it calls any
+    // [audio] The server's process thread gets a signal stack of its own before it calls any
     // module, so a module that overflows its stack there is reported as any crash.
     static void onThreadStart(void*) { static thread_local const pxhost::CrashStack stack; }
 
+    // [audio]
     static int onProcess(jack_nframes_t frames, void* self) {
         static_cast<Session*>(self)->process(frames);
         return 0;
     }
+    // [any] (a thread of libjack's)
     static int onXrun(void* self) {
         ++static_cast<Session*>(self)->m_xruns;
         return 0;
     }
+    // [before open] (a thread of libjack's, while no period plays)
     static int onPeriod(jack_nframes_t period, void* self) {
         // The server tells its period on activation too: only a change makes the
         // processor anew.
@@ -217,10 +225,11 @@ private:
         }
         return 0;
     }
-    // [a thread of libjack's] The server has gone: no period comes any more.
+    // [any] (a thread of libjack's) The server has gone: no period comes any more.
     static void onShutdown(jack_status_t, const char*, void* self) {
         static_cast<Session*>(self)->m_server_stopped = true;
     }
+    // [before open] (a thread of libjack's, while no period plays)
     static int onRate(jack_nframes_t rate, void* self) {
         auto* session = static_cast<Session*>(self);
         if (rate != session->m_rate) {
@@ -246,9 +255,6 @@ private:
             for (size_t k = 0; k < m_in_ports.size(); ++k) {
                 m_in[k] = static_cast<const float*>(jack_port_get_buffer(m_in_ports[k], frames));
             }
-        }
-        for (ValueCommand command; m_commands.pop(command);) {
-            m_processor.apply(command);
         }
         m_processor.process(m_in.data(), m_out.data(), static_cast<int32_t>(frames));
         m_frames += frames;
@@ -306,7 +312,6 @@ private:
     BlockProcessor& m_processor;
     FrameSource* m_source;
     SessionOptions m_options;
-    CommandQueue& m_commands;
     jack_client_t* m_client = nullptr;
     jack_ringbuffer_t* m_ring = nullptr;
     std::vector<jack_port_t*> m_in_ports;
@@ -340,11 +345,11 @@ void quiet(const char*) {}
 
 SessionReport runSession(BlockProcessor& processor, FrameSource* source,
                          const SessionOptions& options, const std::atomic<bool>& stop,
-                         CommandQueue& commands, const std::function<void()>& idle) {
+                         const std::function<void()>& idle) {
     // libjack prints its attempts to reach a server; the command says what matters.
     jack_set_error_function(&quiet);
     jack_set_info_function(&quiet);
-    Session session(processor, source, options, commands);
+    Session session(processor, source, options);
     return session.run(stop, idle);
 }
 

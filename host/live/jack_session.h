@@ -20,10 +20,11 @@ namespace pxlive {
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
+    // [any]
     virtual int32_t channels() const = 0;
-    // Up to `frames` frames; 0 at the end.
+    // [any] Up to `frames` frames; 0 at the end. On the reader thread alone once it runs.
     virtual size_t read(float* interleaved, size_t frames) = 0;
-    // Back to the first frame (for --loop).
+    // [any] Back to the first frame (for --loop), on the reader thread alone once it runs.
     virtual void rewind() = 0;
 };
 
@@ -56,13 +57,12 @@ struct SessionReport {
 // The text of the error when no server answers.
 inline constexpr const char* kNoServer = "no JACK server: start one, for example `jackd -d dummy`";
 
-// Runs until IN ends (never with --loop), --seconds pass (by the wall clock too, should
+// [ui] Runs until IN ends (never with --loop), --seconds pass (by the wall clock too, should
 // periods stop coming), the server stops or `stop` becomes true (Ctrl-C); throws std::runtime_error
-// with kNoServer when there is no server. The callback applies what `commands` holds at the start
-// of each period; `idle` runs on the calling thread every few milliseconds while the client plays
-// (to read commands, say).
+// with kNoServer when there is no server. `idle` runs on the calling thread every few
+// milliseconds while the client plays (to read commands, say).
 SessionReport runSession(BlockProcessor& processor, FrameSource* source,
                          const SessionOptions& options, const std::atomic<bool>& stop,
-                         CommandQueue& commands, const std::function<void()>& idle);
+                         const std::function<void()>& idle);
 
 }  // namespace pxlive

@@ -5,7 +5,7 @@
 
 namespace pxlive {
 
-// `status` is the jack_status_t that jack_client_open filled; called on the main thread.
+// [ui] `status` is the jack_status_t that jack_client_open filled.
 std::string clientRefusal(int status, const std::string& name);
 
 }  // namespace pxlive

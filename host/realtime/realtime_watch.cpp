@@ -87,7 +87,7 @@ Watching::Watching(Tally* tally) : m_before(current) {
         current = tally;
     }
 }
-Watching::Watching(Pause) : m_before(current) { current = nullptr; }
+Watching::Watching(Pause, Tally* instead) : m_before(current) { current = instead; }
 Watching::~Watching() { current = m_before; }
 
 bool interposed() {

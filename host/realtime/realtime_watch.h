@@ -63,7 +63,8 @@ public:
 
 protected:
     struct Pause {};
-    explicit Watching(Pause);
+    // Counts into `instead`, null counting nothing.
+    Watching(Pause, Tally* instead);
 
 private:
     Tally* m_before;
@@ -74,7 +75,15 @@ private:
 // itself once under its own name).
 class Paused : public Watching {
 public:
-    Paused() : Watching(Pause{}) {}
+    Paused() : Watching(Pause{}, nullptr) {}
+};
+
+// While alive, the calling thread's calls are counted into `host`, the tally of the host's
+// own stretch that a module's entry interrupted (null: not counted): the host answering a
+// module's callback on the audio thread is the host's work there.
+class HostWork : public Watching {
+public:
+    explicit HostWork(Tally* host) : Watching(Pause{}, host) {}
 };
 
 // Whether the C library's and the C++ runtime's functions are watched in this program

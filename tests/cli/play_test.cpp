@@ -68,6 +68,24 @@ TEST(PxhostPlay, WithoutAServerSaysHowToStartOne) {
     }
 }
 
+// More --set values than the ring to the callback holds are refused before any server is
+// asked, not dropped without a word.
+TEST(PxhostPlay, MoreSettingsThanTheRingHoldsAreAnError) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    std::string settings;
+    for (int k = 0; k < 300; ++k) {
+        settings += " --set X1=-" + std::to_string(k % 60);
+    }
+    const auto ran = runShell("JACK_DEFAULT_SERVER=pxhost-test-many-" + std::to_string(getpid()) +
+                                  " timeout 20 \"$PXHOST\" play utilkit zk_4Shaping" + settings,
+                              folder);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "pxhost play: --set: more settings than the host takes at once\n");
+}
+
 // The three-module widen.toml played live: a port per in.N and out.N channel, its output
 // at the level of the same patch played offline, the modules' output states reported as
 // patch reports them, nothing the callback must not call; a patch of a module that
@@ -127,7 +145,7 @@ TEST(PxhostPlay, PatchLivePlaysTheAudioGraphAtTheOfflineLevel) {
     EXPECT_GT(offline, 0.01);
     EXPECT_NEAR(recorded / offline, 1.0, 0.05) << recorded << " vs " << offline;
     const std::string strict = pxtest::readFile(folder / "strict.txt");
-    EXPECT_NE(strict.find("real-time: a calls operator delete[] "), std::string::npos) << strict;
+    EXPECT_NE(strict.find("real-time: a calls operator new[] "), std::string::npos) << strict;
     EXPECT_NE(strict.find("patch 1\n"), std::string::npos) << strict;
 }
 
@@ -174,12 +192,12 @@ TEST(PxhostPlay, PlaysThroughADummyServerAndNamesWhatTheCallbackMustNotCall) {
     EXPECT_GT(rendered, 0.01);
     EXPECT_NEAR(recorded / rendered, 1.0, 0.05) << recorded << " vs " << rendered;
     const std::string strict = pxtest::readFile(folder / "strict.txt");
-    EXPECT_NE(strict.find("real-time: rt_allocates calls operator delete[] "), std::string::npos)
+    EXPECT_NE(strict.find("real-time: rt_allocates calls operator new[] "), std::string::npos)
         << strict;
     EXPECT_NE(strict.find("play 1\n"), std::string::npos) << strict;
 }
 
-// --set reaches the module through the callback's command queue from the first period, and
+// --set reaches the module through the exchange between the threads from the first period, and
 // lines on standard input while it plays; a line that says nothing valid is named; a
 // script's values reach it the same way.
 TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
@@ -221,6 +239,66 @@ TEST(PxhostPlay, ValuesSetOnTheCommandLineAndOnStandardInputReachTheModule) {
         EXPECT_NE(played.find(line), std::string::npos) << line << "\n" << played << ran.err;
     }
     EXPECT_NEAR(rms(folder / "recorded.wav") / rms(folder / "in.wav"), 0.5, 0.03);
+}
+
+// --strict holds the host to the rules too: six values set at once, on the command line or
+// typed in one period, grow nothing on the audio thread; a value wire from an audio-side
+// output into a GUI-side pin, changing every few periods, locks and allocates nothing. A
+// module that prints only in its first processing call is caught there (before the
+// server's first period, where a clean module is watched as well).
+TEST(PxhostPlay, StrictHoldsTheHostAndTheFirstProcessingCallToTheRules) {
+    ScratchFolder folder;
+    if (!playBuilt(folder)) {
+        GTEST_SKIP() << "pxhost play or jackd is not built or installed here, or a sanitizer build";
+    }
+    const std::string six =
+        "set X1=-50\\nset X2=-40\\nset X3=-20\\nset X4=-10\\nset Y1=-50\\nset Y2=-40";
+    const struct {
+        const char* name;
+        std::string run;  // after "$PXHOST"
+        std::string typed;
+        int status;
+        const char* expected;
+    } cases[] = {
+        {"six --set",
+         "play utilkit zk_4Shaping --set X1=-50 --set X2=-40 --set X3=-20 "
+         "--set X4=-10 --set Y1=-50 --set Y2=-40 --seconds 0.3 --strict",
+         "", 0, "real-time: nothing allocated"},
+        {"six typed", "play utilkit zk_4Shaping --seconds 0.6 --strict", six, 0,
+         "real-time: nothing allocated"},
+        {"first call prints",
+         "play " + pxtest::fixturePlugin("realtime_faults") + " rt_prints --seconds 0.3 --strict",
+         "", 1, "real-time: rt_prints calls fwrite 1 time"},
+        {"audio side into a GUI side", "patch choke.toml --live --seconds 2 --strict", "", 0,
+         "real-time: nothing allocated"},
+    };
+    std::string script =
+        "export JACK_DEFAULT_SERVER=pxhost-test-strict-" + std::to_string(getpid()) +
+        "\n"
+        "cat > choke.toml <<'EOF'\n"
+        "[modules.choke]\nplugin = \"utilkit\"\nmodule = \"zk_Choke3\"\n"
+        "set = { \"On Period (S)\" = 0.002, \"Off Period (S)\" = 0.003 }\n"
+        "[modules.label]\nplugin = \"utilkit\"\nmodule = \"zk_BoolLabel\"\n"
+        "[wires]\nvalues = [\"choke.0 -> label.20\"]\nEOF\n"
+        "timeout 60 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 "
+        "& jackd=$!\n"
+        "trap 'kill $jackd 2>/dev/null' EXIT\n"
+        "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string out = "case" + std::to_string(k) + ".txt";
+        script += "(sleep 0.2; printf '" + cases[k].typed +
+                  "\\n'; sleep 1) | timeout 30 \"$PXHOST\" " + cases[k].run + " > " + out +
+                  " 2>&1; echo \"status $?\" >> " + out + "\n";
+    }
+    script += "kill $jackd; wait $jackd\n";
+    const auto ran = runShell(script, folder);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const std::string got = pxtest::readFile(folder / ("case" + std::to_string(k) + ".txt"));
+        EXPECT_NE(got.find(cases[k].expected), std::string::npos) << got << ran.err;
+        EXPECT_NE(got.find("status " + std::to_string(cases[k].status) + "\n"), std::string::npos)
+            << got;
+    }
 }
 
 // A live run ends with what ended it: a server that stops is one line and status 1, within

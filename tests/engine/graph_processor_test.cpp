@@ -73,7 +73,7 @@ TEST_F(EngineTest, LiveSettingsTakeOnlyAudioSideInputsNoWireFeeds) {
         "audio = [\"in.0 -> side.INPUT\", \"side.OUTPUT -> out.0\"]\n");
     const pxcli::GraphProcessor processor(shaping, kStatesKept,
                                           pxcli::GraphProcessor::patchChannels(shaping));
-    const pxlive::ValueCommand set = processor.parseSetting("side.X1=-9");
+    const pxcli::PinValue set = processor.parseSetting("side.X1=-9");
     EXPECT_EQ(set.module, 0);
     EXPECT_EQ(shaping.modules[0].pinAt(set.pin).name, "X1");
     EXPECT_EQ(set.bits, std::bit_cast<int32_t>(-9.0f));

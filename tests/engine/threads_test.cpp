@@ -1,11 +1,16 @@
 // The engine on the host's two threads gives what it gives on one: the same timeline and
-// the same output samples, run after run; an error on either side ends the run where it
-// happened.
+// the same output samples, run after run, offline and as the live block processor; an
+// error on either side ends the run where it happened.
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli_error.h"
 #include "engine_fixture.h"
+#ifdef PXHOST_LIVE
+#include "liveplay/graph_processor.h"
+#endif
 
 namespace pxtest {
 namespace {
@@ -89,6 +94,83 @@ TEST_F(EngineTest, TwoThreadsPlayExactlyAsOne) {
         }
     }
 }
+
+#ifdef PXHOST_LIVE
+// The live block processor on an audio thread of its own, sent values by the calling thread
+// through the exchange between the periods they are for, plays the samples the offline
+// engine plays with the same values set at the same times (a period's start: 10 ms).
+TEST_F(EngineTest, TheLiveProcessorOnItsOwnThreadPlaysAsTheOfflineEngine) {
+    constexpr int32_t kPeriod = kRate / 100;
+    constexpr size_t kPeriods = 30;
+    constexpr size_t kFrames = kPeriods * kPeriod;
+    const struct {
+        size_t period;
+        const char* setting;
+    } sent[] = {{1, "side.Y5=0.25"}, {3, "side.Y1=-0.25"}, {3, "side.X3=0.1"}, {12, "side.Y5=2"}};
+    std::string script;
+    for (const auto& s : sent) {
+        std::string pin_value = s.setting;
+        pin_value[pin_value.find('=')] = ' ';
+        script += "at " + std::to_string(s.period * 10) + " set " + pin_value + "\n";
+    }
+    const pxcli::Patch patch = this->patch(kShaped);
+    PlayOptions options;
+    options.script = script;
+    const Played offline = play(patch, input(kFrames, 2, wave), options);
+    ASSERT_EQ(offline.samples.size(), kFrames * 2);
+
+    pxcli::GraphProcessor processor(patch, 1, pxcli::GraphProcessor::patchChannels(patch));
+    processor.prepare(static_cast<float>(kRate), kPeriod);
+    std::vector<float> live(kFrames * 2);
+    // The test's own lockstep, so that a value meant for a period is not taken at the one
+    // before: periods played, and periods whose values are sent.
+    std::atomic<size_t> played{0};
+    std::atomic<size_t> released{0};
+    std::thread audio([&] {
+        std::vector<float> in[2], out[2];
+        for (int32_t c = 0; c < 2; ++c) {
+            in[c].resize(kPeriod);
+            out[c].resize(kPeriod);
+        }
+        const float* inputs[] = {in[0].data(), in[1].data()};
+        float* outputs[] = {out[0].data(), out[1].data()};
+        for (size_t p = 0; p < kPeriods; ++p) {
+            while (released.load() <= p) {
+                std::this_thread::yield();
+            }
+            const size_t start = p * kPeriod;
+            for (int32_t c = 0; c < 2; ++c) {
+                for (size_t k = 0; k < kPeriod; ++k) {
+                    in[c][k] = wave(start + k, c);
+                }
+            }
+            processor.process(inputs, outputs, kPeriod);
+            for (size_t k = 0; k < kPeriod; ++k) {
+                for (size_t c = 0; c < 2; ++c) {
+                    live[(start + k) * 2 + c] = out[c][k];
+                }
+            }
+            played = p + 1;
+        }
+    });
+    for (size_t p = 0; p < kPeriods; ++p) {
+        while (played.load() < p) {
+            std::this_thread::yield();
+        }
+        for (const auto& s : sent) {
+            if (s.period == p) {
+                EXPECT_TRUE(processor.exchange().toAudio(processor.parseSetting(s.setting)));
+            }
+        }
+        released = p + 1;
+    }
+    audio.join();
+    processor.finish();
+    for (size_t i = 0; i < live.size(); ++i) {
+        ASSERT_EQ(live[i], offline.samples[i]) << "frame " << i / 2 << " channel " << i % 2;
+    }
+}
+#endif
 
 // A script's error stops the run where the script was, not after the rest of a long run.
 TEST_F(EngineTest, AnErrorStopsTheRunWhereItHappened) {

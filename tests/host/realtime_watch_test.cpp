@@ -1,6 +1,7 @@
 // The real-time watch from inside: which calls count into which tally as watches nest and
-// pause, how a tally describes them, and a tally that runs out of room; which caller names
-// a call made through the runtime's own code.
+// pause (the host answering a module counted as the host's), how a tally describes them,
+// and a tally that runs out of room; which caller names a call made through the runtime's
+// own code.
 #include "realtime_watch.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,24 @@ TEST(RealtimeWatch, CountsOnlyWhileWatchedIntoTheInnermostTally) {
         {
             const pxrt::Watching module(&inner);
             pxrt::count("pthread_mutex_lock", CallKind::kLock, nullptr);
-            const pxrt::Paused host;  // the host's own work inside the module's call
-            pxrt::count("malloc", CallKind::kAllocation, nullptr);
+            {
+                const pxrt::Paused paused;  // what is no one's to answer for
+                pxrt::count("malloc", CallKind::kAllocation, nullptr);
+            }
+            // The host answering the module's callback: the host's, not the module's.
+            const pxrt::HostWork host(&outer);
+            pxrt::count("operator new", CallKind::kAllocation, nullptr);
+            {
+                const pxrt::HostWork unwatched(nullptr);  // no host stretch watched: nowhere
+                pxrt::count("operator new", CallKind::kAllocation, nullptr);
+            }
         }
         pxrt::count("write", CallKind::kIo, nullptr);
         EXPECT_EQ(pxrt::watched(), &outer);
     }
     EXPECT_EQ(pxrt::watched(), nullptr);
-    EXPECT_EQ(pxrt::describe(outer, CallKind::kAllocation), "malloc 1 time, free 1 time");
+    EXPECT_EQ(pxrt::describe(outer, CallKind::kAllocation),
+              "malloc 1 time, free 1 time, operator new 1 time");
     EXPECT_EQ(pxrt::describe(outer, CallKind::kIo), "write 1 time");
     EXPECT_EQ(pxrt::describe(outer, CallKind::kLock), "");
     EXPECT_EQ(pxrt::describe(inner, CallKind::kLock), "pthread_mutex_lock 1 time");

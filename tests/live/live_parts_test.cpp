@@ -1,11 +1,8 @@
 // The live client's parts that run on the audio thread, from inside: the callback timing's
-// percentiles from its fixed histogram, and the command queue between two threads.
+// percentiles from its fixed histogram.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "callback_timing.h"
-#include "command_queue.h"
 
 namespace {
 
@@ -23,35 +20,6 @@ TEST(LiveParts, TimingGivesPercentilesToABinAndTheExactWorst) {
     pxlive::CallbackTiming one;
     one.add(0.0101);
     EXPECT_DOUBLE_EQ(one.percentile(0.99), 0.0101) << "never above the worst";
-}
-
-TEST(LiveParts, TheQueueHandsOverEveryCommandInOrderAndRefusesWhenFull) {
-    pxlive::CommandQueue queue;
-    size_t pushed = 0;
-    while (queue.push({0, static_cast<int32_t>(pushed)})) {
-        ++pushed;
-    }
-    EXPECT_EQ(pushed, pxlive::CommandQueue::kRoom - 1);
-    pxlive::ValueCommand command;
-    for (size_t i = 0; i < pushed; ++i) {
-        ASSERT_TRUE(queue.pop(command));
-        EXPECT_EQ(command.bits, static_cast<int32_t>(i));
-    }
-    EXPECT_FALSE(queue.pop(command));
-    // Across threads: the consumer sees each command once, in order.
-    constexpr int32_t kCommands = 10000;
-    std::thread producer([&queue] {
-        for (int32_t i = 0; i < kCommands;) {
-            i += queue.push({1, i}) ? 1 : 0;
-        }
-    });
-    for (int32_t expected = 0; expected < kCommands;) {
-        if (queue.pop(command)) {
-            ASSERT_EQ(command.bits, expected);
-            ++expected;
-        }
-    }
-    producer.join();
 }
 
 }  // namespace

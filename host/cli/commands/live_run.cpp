@@ -27,10 +27,12 @@ pxlive::SessionOptions liveSessionOptions(const Arguments& args) {
 int runLive(const Arguments& args, const pxlive::SessionOptions& options, const char* command,
             const Patch& patch, GraphProcessor& processor, FileSource* source,
             std::optional<int32_t> module, const char* setting_form) {
-    pxlive::CommandQueue commands;
+    HostExchange& exchange = processor.exchange();
     for (const std::string& setting : args.values("set")) {
         try {
-            commands.push(processor.parseSetting(setting, module));
+            if (!exchange.toAudio(processor.parseSetting(setting, module))) {
+                throw CliError("--set: more settings than the host takes at once");
+            }
         } catch (const std::invalid_argument& error) {
             // As everywhere: a value the pin does not take fails (1); a setting that is
             // not MODULE.PIN=VALUE at all is a command-line error (2).
@@ -45,7 +47,7 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
         [&processor, module](const std::string& text) {
             return processor.parseSetting(text, module);
         },
-        std::string("pxhost ") + command, setting_form, commands);
+        std::string("pxhost ") + command, setting_form, exchange);
     std::optional<LiveScript> script;
     if (const auto path = args.value("script")) {
         script.emplace(*path, patch, module);
@@ -55,11 +57,15 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
     std::atomic<bool> stop{false};
     pxlive::SessionReport report;
     try {
-        report = pxlive::runSession(processor, source, options, stop, commands, [&] {
+        report = pxlive::runSession(processor, source, options, stop, [&] {
             stop = interruption() != 0;
             typed.poll();
             if (script) {
-                script->poll(commands);
+                script->poll(exchange);
+            }
+            // No GUI side plays here: what the audio side sends one is let go, so that the
+            // ring never fills and nothing waits.
+            for (PinValue value; exchange.takeForPanel(value);) {
             }
         });
     } catch (const std::runtime_error& error) {
@@ -67,6 +73,10 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
     }
     const bool broke = printLiveReport(std::cout, command, report, processor.moduleTallies());
     printLiveStates(std::cout, patch, processor);
+    if (const HostExchange::Overflows lost = exchange.overflows(); lost.total() > 0) {
+        std::cout << "exchange: " << lost.to_audio << " values to the audio side and "
+                  << lost.to_panel << " to the GUI sides refused, the rings being full\n";
+    }
     if (report.server_stopped) {
         throw CliError("the JACK server stopped");
     }

@@ -14,9 +14,16 @@ namespace {
 class InlineDriver : public AudioDriver {
 public:
     InlineDriver(PatchStream& stream, AudioGraph& graph) : m_stream(stream), m_graph(graph) {}
-    void advanceTo(uint64_t sample) override { m_stream.advanceTo(sample); }
-    void deliverNow() override { m_graph.run(0); }
+    void advanceTo(uint64_t sample) override {
+        m_graph.roles().check(pxhost::ThreadRole::kUi, "AudioDriver::advanceTo");
+        m_stream.advanceTo(sample);
+    }
+    void deliverNow() override {
+        m_graph.roles().check(pxhost::ThreadRole::kUi, "AudioDriver::deliverNow");
+        m_graph.run(0);
+    }
     void finish() override {
+        m_graph.roles().check(pxhost::ThreadRole::kUi, "AudioDriver::finish");
         m_stream.finish();
         m_graph.close();
     }
@@ -33,7 +40,9 @@ private:
 class ThreadedDriver : public AudioDriver {
 public:
     ThreadedDriver(PatchStream& stream, AudioGraph& graph)
-        : m_stream(stream), m_graph(graph), m_thread([this] { loop(); }) {}
+        : m_stream(stream), m_graph(graph), m_thread([this] { loop(); }) {
+        m_graph.roles().setLockstep(true);
+    }
 
     ~ThreadedDriver() override {
         if (m_thread.joinable()) {
@@ -42,6 +51,7 @@ public:
     }
 
     void advanceTo(uint64_t sample) override {
+        m_graph.roles().check(pxhost::ThreadRole::kUi, "AudioDriver::advanceTo");
         std::unique_lock<std::mutex> hold(m_lock);
         m_target = std::max(m_target, sample);
         m_changed.notify_all();
@@ -49,6 +59,7 @@ public:
     }
 
     void deliverNow() override {
+        m_graph.roles().check(pxhost::ThreadRole::kUi, "AudioDriver::deliverNow");
         std::unique_lock<std::mutex> hold(m_lock);
         m_deliver = true;
         m_changed.notify_all();
@@ -56,6 +67,7 @@ public:
     }
 
     void finish() override {
+        m_graph.roles().check(pxhost::ThreadRole::kUi, "AudioDriver::finish");
         stop(Request::kFinish);
         if (m_error) {
             std::rethrow_exception(m_error);
@@ -79,9 +91,12 @@ private:
             m_changed.notify_all();
         }
         m_thread.join();
+        m_graph.roles().unbindAudio();
     }
 
+    // [audio]
     void loop() {
+        m_graph.roles().bindAudio();
         const pxhost::CrashStack crash_stack;
         try {
             for (;;) {

@@ -15,16 +15,18 @@ namespace pxcli {
 class AudioDriver {
 public:
     virtual ~AudioDriver() = default;
-    // Lets the audio engine play up to `sample` and waits until it has; its data may be
-    // read then. Rethrows the engine's error, if any.
+    // [ui] Lets the audio engine play up to `sample` and waits until it has; its data may
+    // be read then. Rethrows the engine's error, if any.
     virtual void advanceTo(uint64_t sample) = 0;
-    // Delivers what the user-interface side sent, now, where the engine stands.
+    // [ui] Delivers what the user-interface side sent, now, where the engine stands.
     virtual void deliverNow() = 0;
-    // Plays to the end, completes the output and closes the audio sides; rethrows the
+    // [ui] Plays to the end, completes the output and closes the audio sides; rethrows the
     // engine's error, if any. Without it (an error on the caller's side) the engine
     // stops where it is, without playing the rest.
     virtual void finish() = 0;
 
+    // [ui] With `threads`, the audio side plays on a thread of its own, bound as the
+    // graph's audio thread, which waits in lockstep while the caller reads.
     static std::unique_ptr<AudioDriver> make(PatchStream& stream, AudioGraph& graph, bool threads);
 };
 

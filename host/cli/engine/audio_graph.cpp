@@ -122,15 +122,18 @@ void AudioGraph::shareBuffers() {
 }
 
 float* AudioGraph::inputChannel(int32_t channel) {
+    roles().check(pxhost::ThreadRole::kAudio, "AudioGraph::inputChannel");
     return m_in_channels.at(static_cast<size_t>(channel)).data();
 }
 
 const float* AudioGraph::outputChannel(int32_t channel) const {
+    roles().check(pxhost::ThreadRole::kAudio, "AudioGraph::outputChannel");
     return m_out_channels.at(static_cast<size_t>(channel));
 }
 
 void AudioGraph::run(int32_t frames) {
-    for (const PinValue& value : m_exchange.takeForAudio()) {
+    roles().check(pxhost::ThreadRole::kAudio, "AudioGraph::run");
+    for (PinValue value; m_exchange.takeForAudio(value);) {
         setPin(value);
     }
     for (size_t m = 0; m < m_nodes.size(); ++m) {
@@ -141,6 +144,7 @@ void AudioGraph::run(int32_t frames) {
 }
 
 void AudioGraph::stopFileInputs() {
+    roles().check(pxhost::ThreadRole::kAudio, "AudioGraph::stopFileInputs");
     if (m_file_stopped) {
         return;
     }
@@ -156,6 +160,7 @@ void AudioGraph::stopFileInputs() {
 }
 
 void AudioGraph::setPin(const PinValue& value) {
+    roles().check(pxhost::ThreadRole::kAudio, "AudioGraph::setPin");
     const PinInfo& pin = m_patch.modules[static_cast<size_t>(value.module)].pinAt(value.pin);
     pxhost::AudioInstance& target = audio(value.module);
     if (pin.isAudio()) {
@@ -175,7 +180,7 @@ void AudioGraph::forward(int32_t module) {
             report.first_sleep = call.clock;
         }
         if (m_setup.notes && isNoted(call.code)) {
-            m_exchange.note({module, call});
+            m_exchange.note({module, call});  // refused when full: counted for the report
         }
         if (call.code != HOST_SET_PIN_STATUS) {
             continue;
@@ -227,17 +232,19 @@ void AudioGraph::forwardState(int32_t module, const pxhost::HostCall& call) {
             audio(wire.to.module).setInputStateAt(in.audio_pin, state, stamp, bits);
         }
         if (in.onGuiSide()) {
-            m_exchange.toPanel({wire.to.module, wire.to.pin, bits});
+            m_exchange.toPanel({wire.to.module, wire.to.pin, bits});  // refused when full: counted
         }
     }
 }
 
 int32_t AudioGraph::memberValue(int32_t module, int32_t pin) const {
+    roles().check(pxhost::ThreadRole::kLockstep, "AudioGraph::memberValue");
     const PinInfo& info = m_patch.modules[static_cast<size_t>(module)].pinAt(pin);
     return audio(module).memberValue(info.audio_pin);
 }
 
 void AudioGraph::close() {
+    roles().check(pxhost::ThreadRole::kAudio, "AudioGraph::close");
     for (size_t m = 0; m < m_nodes.size(); ++m) {
         forward(static_cast<int32_t>(m));
         m_reports[m].findings = m_nodes[m].audio->findings();

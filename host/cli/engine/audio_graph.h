@@ -27,31 +27,46 @@ struct AudioGraphSetup {
 
 class AudioGraph {
 public:
-    // Opens every module's audio side, shares the wired buffers, sets the patch's values
-    // and starts the inputs the input file feeds; throws CliError.
+    // [before open] Opens every module's audio side, shares the wired buffers, sets the
+    // patch's values and starts the inputs the input file feeds; throws CliError. On the
+    // thread that is to play it (or the user-interface thread, which binds the audio
+    // thread later).
     AudioGraph(const Patch& patch, const AudioGraphSetup& setup, HostExchange& exchange);
 
+    // [any]
     int32_t blockSize() const { return m_setup.block_size; }
+    // [lockstep] Where the audio side stands.
     uint64_t position() const { return m_position; }
-    // The block buffers of the files' channels: filled before run, read after it.
+    // [audio] The block buffers of the files' channels: filled before run, read after it.
     float* inputChannel(int32_t channel);
     const float* outputChannel(int32_t channel) const;
 
-    // Plays `frames` samples, never past the end of the current block: values from the
-    // other side first, then each module in wire order.
+    // [audio] Plays `frames` samples, never past the end of the current block: values from
+    // the other side first, then each module in wire order.
     void run(int32_t frames);
-    // The input file ends now: the inputs it fed stop.
+    // [audio] The input file ends now: the inputs it fed stop.
     void stopFileInputs();
-    // Writes a value (or a constant into an unwired audio input) from the script.
+    // [audio] Writes a value (or a constant into an unwired audio input) from the script.
     void setPin(const PinValue& value);
-    // Counts the calls a module's routines make that the audio thread must not (none to stop).
-    void watch(size_t module, pxrt::Tally* tally) { m_nodes.at(module).audio->watchModule(tally); }
-    // Every module's audio side closed; the reports complete.
+    // [audio] Counts the calls a module's routines make that the audio thread must not (none
+    // to stop).
+    void watch(size_t module, pxrt::Tally* tally) {
+        roles().check(pxhost::ThreadRole::kAudio, "AudioGraph::watch");
+        m_nodes.at(module).audio->watchModule(tally);
+    }
+    // [audio] Every module's audio side closed; the reports complete.
     void close();
 
+    // [any]
     const Patch& patch() const { return m_patch; }
+    // [any] Complete once closed; read on the thread that closed it, or after it joined.
     const RenderReport& report(size_t module) const { return m_reports.at(module); }
+    // [lockstep] A bound value pin's member, read on the user-interface thread only while
+    // the offline driver's audio thread waits for it (nothing else orders the read after
+    // the audio side's write): a live run reads it on the audio thread alone.
     int32_t memberValue(int32_t module, int32_t pin) const;
+    // [any] The threads the graph is played and read on.
+    pxhost::ThreadRoles& roles() const { return m_exchange.roles(); }
 
 private:
     struct Node {

@@ -35,9 +35,9 @@ struct RenderReport {
     std::vector<std::string> findings;  // problems the host noticed
 };
 
-// The audio inputs and outputs of a module, in pin order.
+// [any] The audio inputs and outputs of a module, in pin order.
 std::vector<PinInfo> audioPins(const std::vector<PinInfo>& pins, int32_t direction);
-// The states each output reported and the first sleep, a line each, after `indent`;
+// [ui] The states each output reported and the first sleep, a line each, after `indent`;
 // `who` ("the module ", or nothing) begins the sleep line.
 void printStateReport(std::ostream& out, const RenderReport& report,
                       const std::vector<PinInfo>& outputs, const std::string& indent,

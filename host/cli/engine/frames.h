@@ -10,7 +10,7 @@
 
 namespace pxcli {
 
-// Calls `body` with the stride as a compile-time constant for one and two channels.
+// [any] Calls `body` with the stride as a compile-time constant for one and two channels.
 template <typename Body>
 void withStride(size_t stride, Body body) {
     switch (stride) {
@@ -26,7 +26,7 @@ void withStride(size_t stride, Body body) {
     }
 }
 
-// Channel `channel` of `count` frames of `channels` channels into `buffer`.
+// [any] Channel `channel` of `count` frames of `channels` channels into `buffer`.
 inline void copyChannelOut(const float* frames, size_t channels, size_t channel, float* buffer,
                            size_t count) {
     withStride(channels, [&](auto stride) {
@@ -36,7 +36,7 @@ inline void copyChannelOut(const float* frames, size_t channels, size_t channel,
     });
 }
 
-// `count` samples of `buffer` into channel `channel` of frames of `channels` channels.
+// [any] `count` samples of `buffer` into channel `channel` of frames of `channels` channels.
 inline void copyChannelIn(const float* buffer, float* frames, size_t channels, size_t channel,
                           size_t count) {
     withStride(channels, [&](auto stride) {
@@ -46,7 +46,7 @@ inline void copyChannelIn(const float* buffer, float* frames, size_t channels, s
     });
 }
 
-// Whether any sample is NaN or infinite (all exponent bits set), without a branch per
+// [any] Whether any sample is NaN or infinite (all exponent bits set), without a branch per
 // sample, so the common case costs one pass.
 inline bool anyNonFinite(const float* samples, size_t count) {
     constexpr uint32_t kExponentBits = 0x7F800000u;

@@ -9,10 +9,10 @@
 
 namespace pxcli {
 
-// `plugin` must outlive the patch.
+// [ui] `plugin` must outlive the patch.
 Patch oneModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
                      std::vector<PinInfo> pins, std::vector<PinSetting> settings);
-// The module alone, without files; `plugin` must outlive the patch.
+// [ui] The module alone, without files; `plugin` must outlive the patch.
 Patch unwiredModulePatch(const pxhost::PluginLibrary& plugin, const pxhost::ModuleInfo& module,
                          std::vector<PinInfo> pins, std::vector<PinSetting> settings);
 

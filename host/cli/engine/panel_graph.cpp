@@ -25,6 +25,7 @@ bool PanelGraph::any() const {
 }
 
 void PanelGraph::initialise(bool restore) {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PanelGraph::initialise");
     m_initialised = true;
     for (const auto& gui : m_guis) {
         if (gui) {
@@ -43,6 +44,7 @@ void PanelGraph::setHostState(int32_t state) {
 }
 
 void PanelGraph::set(int32_t module, int32_t pin, const std::string& text, int32_t bits) {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PanelGraph::set");
     const PinInfo& info = m_patch.modules[static_cast<size_t>(module)].pinAt(pin);
     pxhost::GuiInstance& target = *gui(module);
     if (info.datatype == DT_TEXT) {
@@ -54,6 +56,7 @@ void PanelGraph::set(int32_t module, int32_t pin, const std::string& text, int32
 }
 
 void PanelGraph::idle() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PanelGraph::idle");
     for (const auto& gui : m_guis) {
         if (gui && gui->idleOn()) {
             gui->idle();
@@ -63,8 +66,9 @@ void PanelGraph::idle() {
 }
 
 void PanelGraph::takeFromAudio() {
-    const std::vector<PinValue> values = m_exchange.takeForPanel();
-    for (const PinValue& value : values) {
+    bool any = false;
+    for (PinValue value; m_exchange.takeForPanel(value);) {
+        any = true;
         pxhost::GuiInstance* target = gui(value.module);
         if (target != nullptr && m_initialised) {
             target->setInt(
@@ -72,7 +76,7 @@ void PanelGraph::takeFromAudio() {
                 value.bits);
         }
     }
-    if (!values.empty()) {
+    if (any) {
         forward();
     }
 }
@@ -81,6 +85,7 @@ void PanelGraph::takeFromAudio() {
 // Wires that keep answering each other are a finding, not a hang: a round carries no
 // more writes than one GUI side may send in a round of its own.
 void PanelGraph::forward() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PanelGraph::forward");
     int32_t carried = 0;
     bool more = true;
     while (more) {
@@ -142,6 +147,7 @@ void PanelGraph::carry(int32_t module, const pxhost::GuiCall& call) {
 }
 
 void PanelGraph::close() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PanelGraph::close");
     for (size_t m = 0; m < m_guis.size(); ++m) {
         if (!m_guis[m]) {
             continue;

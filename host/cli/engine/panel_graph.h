@@ -16,34 +16,38 @@ namespace pxcli {
 
 class PanelGraph {
 public:
-    // Makes the GUI side of every module that has one.
+    // [ui] Makes the GUI side of every module that has one.
     PanelGraph(const Patch& patch, HostExchange& exchange);
 
+    // [ui]
     bool any() const;
-    // The module's GUI side, or null when it has none.
+    // [ui] The module's GUI side, or null when it has none.
     pxhost::GuiInstance* gui(int32_t module) const {
         return m_guis.at(static_cast<size_t>(module)).get();
     }
+    // [ui]
     bool initialised() const { return m_initialised; }
 
-    // GUI_INITIALISE to every GUI side, in wire order.
+    // [ui] GUI_INITIALISE to every GUI side, in wire order.
     void initialise(bool restore);
+    // [ui]
     void setHostState(int32_t state);
-    // A pin write from outside (a script, a control), then what the wires carry on.
+    // [ui] A pin write from outside (a script, a control), then what the wires carry on.
     void set(int32_t module, int32_t pin, const std::string& text, int32_t bits);
-    // One idle request to each GUI side that has idle on.
+    // [ui] One idle request to each GUI side that has idle on.
     void idle();
-    // Values the audio side sent, written into their panel pins.
+    // [ui] Values the audio side sent, written into their panel pins.
     void takeFromAudio();
+    // [ui]
     void close();
-    // Carries the GUI sides' writes not carried yet along the panel wires.
+    // [ui] Carries the GUI sides' writes not carried yet along the panel wires.
     void forward();
-    // Empties the GUI sides' logs once what they hold was carried and printed, so a long
-    // run takes the same memory.
+    // [ui] Empties the GUI sides' logs once what they hold was carried and printed, so a
+    // long run takes the same memory.
     void clearLogs();
 
-    // Problems the host noticed: runaway rounds between panel wires, and those of each
-    // GUI side under its module's name.
+    // [ui] Problems the host noticed: runaway rounds between panel wires, and those of
+    // each GUI side under its module's name.
     std::vector<std::string> findings() const;
 
 private:

@@ -36,6 +36,7 @@ struct PatchModuleEntry {
 struct PatchPinName {
     std::string module;
     std::string pin;
+    // [any]
     std::string text() const { return module + "." + pin; }
 };
 
@@ -53,7 +54,7 @@ struct PatchFile {
     std::vector<PatchWireEntry> values;
 };
 
-// Throws CliError naming the file, and the line and column of a syntax error or of the
+// [ui] Throws CliError naming the file, and the line and column of a syntax error or of the
 // entry that is wrong.
 PatchFile readPatchFile(const std::string& path);
 

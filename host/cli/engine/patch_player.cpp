@@ -11,11 +11,21 @@ AudioGraphSetup withNotes(AudioGraphSetup setup, bool scripted) {
     return setup;
 }
 
+// Only a script's run notes callbacks for the timeline.
+ExchangeRoom roomFor(const PatchPlay& play) {
+    ExchangeRoom room;
+    if (!play.script) {
+        room.notes = 1;
+    }
+    return room;
+}
+
 }  // namespace
 
 PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, FrameSource* reader, FrameSink* writer)
     : m_patch(patch),
       m_play(std::move(play)),
+      m_exchange(roomFor(m_play)),
       m_graph(patch, withNotes(m_play.setup, m_play.script.has_value()), m_exchange),
       m_panel(patch, m_exchange),
       m_stream(m_graph, reader, writer, m_play.length, m_play.progress) {
@@ -23,6 +33,7 @@ PatchPlayer::PatchPlayer(const Patch& patch, PatchPlay play, FrameSource* reader
 }
 
 void PatchPlayer::play(std::ostream& timeline) {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PatchPlayer::play");
     const auto driver = AudioDriver::make(m_stream, m_graph, m_play.threads);
     if (!m_play.script) {
         driver->finish();

@@ -44,15 +44,18 @@ struct PatchPlay {
 
 class PatchPlayer {
 public:
-    // Opens the audio and GUI sides; throws CliError.
+    // [ui] Opens the audio and GUI sides; throws CliError.
     PatchPlayer(const Patch& patch, PatchPlay play, FrameSource* reader, FrameSink* writer);
 
-    // Plays the run, printing the script's timeline to `timeline`; throws CliError, and
+    // [ui] Plays the run, printing the script's timeline to `timeline`; throws CliError, and
     // whatever else goes wrong, promptly from either thread.
     void play(std::ostream& timeline);
 
+    // [ui]
     const AudioGraph& graph() const { return m_graph; }
+    // [ui]
     const PanelGraph& panel() const { return m_panel; }
+    // [ui]
     const PatchStream& stream() const { return m_stream; }
 
 private:

@@ -21,7 +21,7 @@ struct PatchOutcome {
     bool truncated = false;
 };
 
-// With `states`, the output states and sleeps of every module; the host's findings always.
+// [ui] With `states`, the output states and sleeps of every module; the host's findings always.
 void printPatchReport(std::ostream& out, const Patch& patch, const AudioGraph& graph,
                       const PanelGraph& panel, const PatchOutcome& outcome, bool states);
 

@@ -117,14 +117,24 @@ void PatchScript::script(const std::string& text) {
 
 // What the audio side did comes first: the GUI sides' answers to it follow.
 void PatchScript::flush() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PatchScript::flush");
     m_panel.takeFromAudio();
     printAudioNotes();
     printGuiCalls();
 }
 
 void PatchScript::printAudioNotes() {
-    for (const AudioNote& note : m_exchange.takeNotes()) {
+    for (AudioNote note; m_exchange.takeNote(note);) {
         m_timelines[static_cast<size_t>(note.module)].audioCall(note.call);
+    }
+    const HostExchange::Overflows lost = m_exchange.overflows();
+    if (lost.total() > m_lost_told) {
+        m_lost_told = lost.total();
+        m_timelines.front().line(
+            pxhost::HostClock::now(), "host",
+            "the exchange between the threads was full: " + std::to_string(lost.notes) +
+                " notes, " + std::to_string(lost.to_audio + lost.to_panel) +
+                " values dropped so far");
     }
 }
 
@@ -179,6 +189,7 @@ void PatchScript::preset(const ScriptStep& step) {
 }
 
 void PatchScript::set(const ScriptStep& step) {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PatchScript::set");
     const PatchEnd end{step.module, step.pin_position};
     const PinInfo& pin = m_patch.modules[static_cast<size_t>(end.module)].pinAt(end.pin);
     const bool text = pin.datatype == DT_TEXT;
@@ -204,6 +215,7 @@ void PatchScript::set(const ScriptStep& step) {
 }
 
 void PatchScript::playTo(int64_t ms) {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PatchScript::playTo");
     m_driver.advanceTo(static_cast<uint64_t>(static_cast<double>(ms) * static_cast<double>(m_rate) /
                                              kMillisPerSecond));
     m_panel.takeFromAudio();
@@ -217,6 +229,7 @@ void PatchScript::idleGuis() {
 
 // Audio-side values are read where the engine waits, caught up with the clock.
 void PatchScript::show() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PatchScript::show");
     script("show");
     for (size_t m = 0; m < m_patch.modules.size(); ++m) {
         const PatchModule& module = m_patch.modules[m];
@@ -234,6 +247,7 @@ void PatchScript::show() {
 }
 
 void PatchScript::end() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "PatchScript::end");
     script("end");
     flush();
 }

@@ -52,6 +52,7 @@ size_t PatchStream::inputAvailable() {
 }
 
 void PatchStream::advanceTo(uint64_t sample, bool to_file_end) {
+    m_graph.roles().check(pxhost::ThreadRole::kAudio, "PatchStream::advanceTo");
     const auto block = static_cast<uint64_t>(m_graph.blockSize());
     const auto channels = static_cast<int32_t>(m_graph.patch().input_channels);
     while (position() < sample) {
@@ -136,6 +137,7 @@ void PatchStream::flushOut() {
 }
 
 void PatchStream::finish() {
+    m_graph.roles().check(pxhost::ThreadRole::kAudio, "PatchStream::finish");
     if (m_reader != nullptr) {
         advanceTo(std::numeric_limits<uint64_t>::max(), true);
         m_graph.stopFileInputs();
@@ -148,6 +150,7 @@ void PatchStream::finish() {
 }
 
 void PatchStream::endHere() {
+    m_graph.roles().check(pxhost::ThreadRole::kLockstep, "PatchStream::endHere");
     const uint64_t here = position();
     if (m_reader != nullptr) {
         m_file_end = std::min(m_file_end.value_or(here), here);

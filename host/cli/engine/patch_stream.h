@@ -22,35 +22,38 @@ struct StreamTotals {
 
 class PatchStream {
 public:
-    // Without a reader the input channels stay silent; the output is written up to the
+    // [ui] Without a reader the input channels stay silent; the output is written up to the
     // input file's end, or up to `length` without one (all frames played when unset).
     // `progress`, when given, hears the frames of the input file read so far.
     PatchStream(AudioGraph& graph, FrameSource* reader, FrameSink* writer,
                 std::optional<uint64_t> length, std::function<void(uint64_t)> progress = {});
 
-    // `tap` hears the output frames of each block as they are made, before they reach the
+    // [ui] `tap` hears the output frames of each block as they are made, before they reach the
     // writer (the panel's meters); on the main thread, before the playing starts.
     void tap(FrameSink* tap) { m_tap = tap; }
 
-    // Plays up to `sample`: at the input file's end the inputs it fed are stopped (and,
+    // [audio] Plays up to `sample`: at the input file's end the inputs it fed are stopped (and,
     // with `to_file_end`, the playing ends there).
     void advanceTo(uint64_t sample, bool to_file_end = false);
-    // Plays to the end of the input file, or to `length`, and completes the output.
+    // [audio] Plays to the end of the input file, or to `length`, and completes the output.
     void finish();
-    // Makes the run end where it stands: the input file is read no further and the output
-    // ends here (a live run the wall clock or a signal stopped). Called on the engine's
+    // [lockstep] Makes the run end where it stands: the input file is read no further and the
+    // output ends here (a live run the wall clock or a signal stopped). Called on the engine's
     // thread, or on the caller's while the engine waits (AudioDriver::advanceTo returned).
     void endHere();
+    // [lockstep]
     uint64_t position() const { return m_graph.position(); }
+    // [lockstep]
     const StreamTotals& totals() const { return m_totals; }
 
 private:
-    // Frames of the input file available from the current position; 0 once it ended.
+    // [audio] Frames of the input file available from the current position; 0 once it ended.
     size_t inputAvailable();
-    // `count` frames of the output channels, from `offset` in their block buffers.
+    // [audio] `count` frames of the output channels, from `offset` in their block buffers.
     void writeOut(size_t offset, int32_t count);
-    // Counts the non-finite samples among the first `samples` of the output stretch.
+    // [audio] Counts the non-finite samples among the first `samples` of the output stretch.
     void noteNonFinite(size_t samples);
+    // [audio]
     void flushOut();
 
     AudioGraph& m_graph;

@@ -37,6 +37,7 @@ struct PatchModule {
     std::vector<PinInfo> pins;
     std::vector<PinSetting> settings;
 
+    // [any]
     const PinInfo& pinAt(int32_t position) const { return pins.at(static_cast<size_t>(position)); }
 };
 
@@ -49,16 +50,16 @@ struct Patch {
     int32_t input_channels = 0;   // one more than the highest in.N wired
     int32_t output_channels = 0;  // one more than the highest out.N wired
 
-    // "enc.Mid", "in.0"
+    // [any] "enc.Mid", "in.0"
     std::string endName(const PatchEnd& end, bool input_side) const;
     // The kind of wire into a module's pin, if any.
     PinFeed feed(const PatchEnd& end) const;
 };
 
-// Loads and checks everything the file names; throws CliError for the first fault,
+// [ui] Loads and checks everything the file names; throws CliError for the first fault,
 // naming the file and line.
 Patch resolvePatch(const PatchFile& file);
-// Refuses wires from channels the input file `in_path` does not have.
+// [ui] Refuses wires from channels the input file `in_path` does not have.
 void checkInputChannels(const Patch& patch, int32_t channels, const std::string& in_path);
 
 }  // namespace pxcli

@@ -24,7 +24,7 @@ struct RunFiles {
     bool strict = false;
 };
 
-// Throws CliError for the first fault when `files.strict`.
+// [ui] Throws CliError for the first fault when `files.strict`.
 void finishRunFiles(const RunFiles& files, const StreamTotals& totals);
 
 }  // namespace pxcli

@@ -45,9 +45,9 @@ inline constexpr int32_t kDefaultIdleEveryMs = 10;
 // Script time is in milliseconds of the host clock.
 inline constexpr double kMillisPerSecond = 1000.0;
 
-// Throws CliError naming the line of the first error.
+// [ui] Throws CliError naming the line of the first error.
 std::vector<ScriptStep> parseScript(std::istream& in);
-// The script in the file at `path`; throws CliError.
+// [ui] The script in the file at `path`; throws CliError.
 std::vector<ScriptStep> readScriptFile(const std::string& path);
 
 }  // namespace pxcli

@@ -12,15 +12,15 @@
 
 namespace pxcli {
 
-// "script line N: MESSAGE".
+// [ui] "script line N: MESSAGE".
 CliError scriptLineError(const ScriptStep& step, const std::string& message);
 
-// Resolves a set or preset `step` to `pin` of `module` at `position` among its pins, which
-// `feed` feeds, shown as `name` in messages; throws CliError naming the line.
+// [ui] Resolves a set or preset `step` to `pin` of `module` at `position` among its pins,
+// which `feed` feeds, shown as `name` in messages; throws CliError naming the line.
 void resolveScriptPin(ScriptStep& step, int32_t module, const PinInfo& pin, int32_t position,
                       PinFeed feed, const std::string& name);
 
-// A value as the timeline shows it: a text quoted and escaped.
+// [ui] A value as the timeline shows it: a text quoted and escaped.
 std::string scriptValueText(const PinInfo& pin, const std::string& value);
 
 }  // namespace pxcli

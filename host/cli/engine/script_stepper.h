@@ -15,32 +15,40 @@ namespace pxcli {
 class ScriptStepper {
 public:
     virtual ~ScriptStepper() = default;
-    // Carries the step out, then prints what happened; throws CliError naming its line.
+    // [ui] Carries the step out, then prints what happened; throws CliError naming its line.
     void execute(const ScriptStep& step);
-    // The script's time, in milliseconds since the start.
+    // [ui] The script's time, in milliseconds since the start.
     int64_t elapsedMs() const { return m_elapsed_ms; }
 
 protected:
-    // Sets the host clock to `clock_start`.
+    // [ui] Sets the host clock to `clock_start`.
     explicit ScriptStepper(int32_t clock_start);
 
+    // [ui]
     static CliError lineError(const ScriptStep& step, const std::string& message);
-    // A line of the script's own on the timeline, at the host clock.
+    // [ui] A line of the script's own on the timeline, at the host clock.
     virtual void script(const std::string& text) = 0;
-    // Prints what happened since the last step.
+    // [ui] Prints what happened since the last step.
     virtual void flush() = 0;
-    // Lets the audio side play up to the script's time `ms`.
+    // [ui] Lets the audio side play up to the script's time `ms`.
     virtual void playTo(int64_t ms) = 0;
-    // One idle request to each GUI side that asked for them.
+    // [ui] One idle request to each GUI side that asked for them.
     virtual void idleGuis() = 0;
+    // [ui]
     virtual void init(const ScriptStep& step) = 0;
+    // [ui]
     virtual void hostState(const ScriptStep& step) = 0;
+    // [ui]
     virtual void preset(const ScriptStep& step) = 0;
+    // [ui]
     virtual void set(const ScriptStep& step) = 0;
+    // [ui]
     virtual void show() = 0;
 
 private:
+    // [ui]
     void advanceTo(int64_t ms);
+    // [ui]
     void idle(const ScriptStep& step);
 
     int32_t m_clock_start;

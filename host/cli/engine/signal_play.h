@@ -9,7 +9,7 @@
 
 namespace pxcli {
 
-// `inputs`: one vector per input channel of the patch, all of the same length; returns
+// [ui] `inputs`: one vector per input channel of the patch, all of the same length; returns
 // one vector per output channel, as long. Throws CliError.
 std::vector<std::vector<float>> playSignals(const Patch& patch, const AudioGraphSetup& setup,
                                             const std::vector<std::vector<float>>& inputs);

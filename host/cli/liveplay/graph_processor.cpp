@@ -28,6 +28,7 @@ GraphProcessor::GraphProcessor(const Patch& patch, size_t states_kept, Channels 
     : m_patch(patch),
       m_states_kept(states_kept),
       m_channels(std::move(channels)),
+      m_exchange(kLiveExchangeRoom),
       m_tallies(std::make_unique<pxrt::Tally[]>(patch.modules.size())) {
     for (const PatchModule& module : patch.modules) {
         m_set.emplace_back(module.pins.size());
@@ -40,8 +41,11 @@ std::vector<std::string> GraphProcessor::inputNames() const { return m_channels.
 std::vector<std::string> GraphProcessor::outputNames() const { return m_channels.outputs; }
 
 void GraphProcessor::prepare(float sample_rate, int32_t period) {
-    // A new rate or period is a new graph, every module opened for it, as the host does.
-    finish();
+    // A new rate or period is a new graph, every module opened for it, as the host does;
+    // this thread plays it until the first period comes.
+    m_exchange.roles().bindAudio();
+    m_audio_bound = false;
+    closeGraph();
     AudioGraphSetup setup;
     setup.sample_rate = sample_rate;
     setup.block_size = period;
@@ -55,35 +59,44 @@ void GraphProcessor::prepare(float sample_rate, int32_t period) {
             }
         }
     }
-    // One silent period here delivers the opening's events (the reference host's event
-    // queues and logs allocate as they first grow, then keep their room), so the audio
-    // thread does not.
+    // One silent period here delivers the opening's events (the reference host's logs
+    // allocate as they first grow, then keep their room), so the audio thread does not. The
+    // modules are watched in it already: what a module does in its first processing call
+    // it would do on the audio thread had the server's first period come first.
+    for (size_t m = 0; m < m_patch.modules.size(); ++m) {
+        m_graph->watch(m, &m_tallies[m]);
+    }
+    takeValues();
     for (int32_t k = 0; k < m_patch.input_channels; ++k) {
         std::fill_n(m_graph->inputChannel(k), period, 0.0f);
     }
     m_graph->run(period);
-    for (size_t m = 0; m < m_patch.modules.size(); ++m) {
-        m_graph->watch(m, &m_tallies[m]);
+}
+
+void GraphProcessor::takeValues() {
+    for (PinValue value; m_exchange.takeForAudio(value);) {
+        m_set[static_cast<size_t>(value.module)][static_cast<size_t>(value.pin)] = value.bits;
+        m_graph->setPin(value);
     }
 }
 
 void GraphProcessor::process(const float* const* inputs, float* const* outputs, int32_t frames) {
+    if (!m_audio_bound) {
+        m_exchange.roles().bindAudio();
+        m_audio_bound = true;
+    }
     for (int32_t k = 0; k < m_patch.input_channels; ++k) {
         std::copy_n(inputs[k], frames, m_graph->inputChannel(k));
     }
+    takeValues();
     m_graph->run(frames);
     for (int32_t k = 0; k < m_patch.output_channels; ++k) {
         std::copy_n(m_graph->outputChannel(k), frames, outputs[k]);
     }
 }
 
-void GraphProcessor::apply(const pxlive::ValueCommand& command) {
-    m_set[static_cast<size_t>(command.module)][static_cast<size_t>(command.pin)] = command.bits;
-    m_graph->setPin({command.module, command.pin, command.bits});
-}
-
-pxlive::ValueCommand GraphProcessor::parseSetting(const std::string& text,
-                                                  std::optional<int32_t> module) const {
+PinValue GraphProcessor::parseSetting(const std::string& text,
+                                      std::optional<int32_t> module) const {
     const size_t equals = text.find('=');
     if (equals == std::string::npos) {
         throw std::invalid_argument("\"" + text + "\" is not " + (module ? "" : "MODULE.") +
@@ -92,9 +105,8 @@ pxlive::ValueCommand GraphProcessor::parseSetting(const std::string& text,
     try {
         const std::string pin = text.substr(0, equals);
         const std::string bits = text.substr(equals + 1);
-        const PinValue value = module ? resolveLiveSetting(m_patch, *module, pin, bits)
-                                      : resolveLiveSetting(m_patch, pin, bits);
-        return {value.pin, value.bits, value.module};
+        return module ? resolveLiveSetting(m_patch, *module, pin, bits)
+                      : resolveLiveSetting(m_patch, pin, bits);
     } catch (const CliError& error) {
         throw std::invalid_argument(error.what());
     }
@@ -124,6 +136,12 @@ void GraphProcessor::keepReports() {
 }
 
 void GraphProcessor::finish() {
+    m_exchange.roles().check(pxhost::ThreadRole::kUi, "GraphProcessor::finish");
+    m_exchange.roles().unbindAudio();
+    closeGraph();
+}
+
+void GraphProcessor::closeGraph() {
     if (!m_graph) {
         return;
     }

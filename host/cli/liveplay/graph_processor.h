@@ -25,28 +25,39 @@ public:
         std::vector<std::string> inputs;
         std::vector<std::string> outputs;
     };
-    // in.N and out.N, as a patch file writes them.
+    // [any] in.N and out.N, as a patch file writes them.
     static Channels patchChannels(const Patch& patch);
 
-    // `patch` must outlive the processor; `states_kept` is how many state changes each
+    // [ui] `patch` must outlive the processor; `states_kept` is how many state changes each
     // output keeps (their room is taken before the callback runs).
     GraphProcessor(const Patch& patch, size_t states_kept, Channels channels);
+    // [any]
     std::vector<std::string> inputNames() const override;
     std::vector<std::string> outputNames() const override;
+    // [before open] The calling thread plays the audio side until the first period, which
+    // binds its own.
     void prepare(float sample_rate, int32_t period) override;
+    // [audio]
     void process(const float* const* inputs, float* const* outputs, int32_t frames) override;
-    void apply(const pxlive::ValueCommand& command) override;
+    // [ui] Once the client has stopped: the user-interface thread closes the modules.
     void finish() override;
+    // [any]
     std::vector<std::pair<std::string, const pxrt::Tally*>> moduleTallies() const override;
 
-    // "MODULE.PIN=VALUE" (with `module`, "PIN=VALUE" of that module) as a command; throws
-    // std::invalid_argument naming what is wrong.
-    pxlive::ValueCommand parseSetting(const std::string& text,
-                                      std::optional<int32_t> module = std::nullopt) const;
-    // Every output's state changes and the host's findings, over the whole run.
+    // [ui] "MODULE.PIN=VALUE" (with `module`, "PIN=VALUE" of that module) as a value for
+    // the audio side; throws std::invalid_argument naming what is wrong.
+    PinValue parseSetting(const std::string& text,
+                          std::optional<int32_t> module = std::nullopt) const;
+    // [any] Values to the audio side (taken at the start of each period) and back from it.
+    HostExchange& exchange() { return m_exchange; }
+    // [ui] Every output's state changes and the host's findings, over the whole run.
     const RenderReport& report(size_t module) const { return m_reports.at(module); }
 
 private:
+    // [audio] (or in prepare) The values waiting, applied and kept.
+    void takeValues();
+    // [audio] The graph closed and its reports kept.
+    void closeGraph();
     void keepReports();
 
     const Patch& m_patch;
@@ -54,6 +65,7 @@ private:
     Channels m_channels;
     HostExchange m_exchange;
     std::unique_ptr<AudioGraph> m_graph;
+    bool m_audio_bound = false;  // whether the thread of the periods since prepare is bound
     // The values set so far, by module and pin, given again to a graph made anew.
     std::vector<std::vector<std::optional<int32_t>>> m_set;
     std::unique_ptr<pxrt::Tally[]> m_tallies;  // one per module, never moved

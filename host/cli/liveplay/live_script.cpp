@@ -18,25 +18,25 @@ LiveScript::LiveScript(const std::string& path, const Patch& patch, std::optiona
             throw CliError(where + "a live run takes only at and set (no GUI side plays)");
         }
         try {
-            const PinValue value = module ? resolveLiveSetting(patch, *module, step.pin, step.value)
-                                          : resolveLiveSetting(patch, step.pin, step.value);
-            m_timed.push_back({now, {value.pin, value.bits, value.module}});
+            m_timed.push_back({now, module
+                                        ? resolveLiveSetting(patch, *module, step.pin, step.value)
+                                        : resolveLiveSetting(patch, step.pin, step.value)});
         } catch (const CliError& error) {
             throw CliError(where + error.what());
         }
     }
 }
 
-void LiveScript::poll(pxlive::CommandQueue& queue) {
+void LiveScript::poll(HostExchange& exchange) {
     const auto now = std::chrono::steady_clock::now();
     if (!m_start) {
         m_start = now;
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - *m_start).count();
-    // A full queue keeps the rest for the next poll.
+    // A full ring keeps the rest for the next poll.
     while (m_next < m_timed.size() && m_timed[m_next].ms <= elapsed &&
-           queue.push(m_timed[m_next].command)) {
+           exchange.toAudio(m_timed[m_next].value)) {
         ++m_next;
     }
 }

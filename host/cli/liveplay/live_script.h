@@ -8,25 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "command_queue.h"
+#include "engine/host_exchange.h"
 #include "engine/patch_wiring.h"
 
 namespace pxcli {
 
 class LiveScript {
 public:
-    // Reads and checks the script at `path`; `module` set: pins are that module's (play),
+    // [ui] Reads and checks the script at `path`; `module` set: pins are that module's (play),
     // otherwise MODULE.PIN (patch). Throws CliError naming the line.
     LiveScript(const std::string& path, const Patch& patch, std::optional<int32_t> module);
 
-    // [main thread] Pushes every command whose time has come; the first call starts the
-    // clock.
-    void poll(pxlive::CommandQueue& queue);
+    // [ui] Sends every value whose time has come; the first call starts the clock.
+    void poll(HostExchange& exchange);
 
 private:
     struct Timed {
         int64_t ms = 0;
-        pxlive::ValueCommand command;
+        PinValue value;
     };
     std::vector<Timed> m_timed;
     size_t m_next = 0;

@@ -13,9 +13,11 @@ constexpr size_t kChunk = 256;
 
 }  // namespace
 
-TypedCommands::TypedCommands(Parse parse, std::string who, std::string form,
-                             pxlive::CommandQueue& queue)
-    : m_parse(std::move(parse)), m_who(std::move(who)), m_form(std::move(form)), m_queue(queue) {}
+TypedCommands::TypedCommands(Parse parse, std::string who, std::string form, HostExchange& exchange)
+    : m_parse(std::move(parse)),
+      m_who(std::move(who)),
+      m_form(std::move(form)),
+      m_exchange(exchange) {}
 
 void TypedCommands::poll() {
     pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -45,7 +47,7 @@ void TypedCommands::handle(const std::string& line) {
         return;
     }
     try {
-        if (!m_queue.push(m_parse(line.substr(kSet.size())))) {
+        if (!m_exchange.toAudio(m_parse(line.substr(kSet.size())))) {
             std::cerr << m_who << ": too many commands waiting; \"" << line << "\" dropped\n";
         }
     } catch (const std::invalid_argument& error) {
