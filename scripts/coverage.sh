@@ -9,6 +9,9 @@
 # (--exclude-throw-branches): no exception may cross the plug-in boundary, so those
 # paths are not behaviour the tests could or should reach.
 #
+# The counters are updated atomically: the tests run modules on several threads, and plain
+# increments racing there leave negative counts that gcov prints and gcovr cannot read.
+#
 # Usage: scripts/coverage.sh [ctest arguments...]   (for example -R Gui to run a subset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +20,7 @@ command -v gcovr >/dev/null || { echo "gcovr is missing: run scripts/install-dep
 build=build/coverage
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="--coverage" \
+  -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" \
   -DCMAKE_EXE_LINKER_FLAGS="--coverage" \
   -DCMAKE_MODULE_LINKER_FLAGS="--coverage" \
   -DCMAKE_SHARED_LINKER_FLAGS="--coverage" \
