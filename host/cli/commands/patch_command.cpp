@@ -18,6 +18,7 @@
 #include "engine/play_defaults.h"
 #include "engine/run_output.h"
 #include "io/file_clash.h"
+#include "io/interruption.h"
 #include "io/output_rules.h"
 #include "text/text_format.h"
 #ifdef PXHOST_PANEL
@@ -233,6 +234,10 @@ int patchCommand(const std::vector<std::string>& words) {
                    outcome.totals);
     if (verbosity() != Verbosity::kQuiet) {
         printPatchReport(text, patch, player.graph(), player.panel(), outcome, !scripted && !panel);
+    }
+    // A panel run a signal stopped has written what it played; it ends by the signal.
+    if (const int signal_number = interruption(); signal_number != 0) {
+        endByInterruption(signal_number);
     }
     return kExitSuccess;
 }

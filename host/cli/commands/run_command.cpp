@@ -16,6 +16,7 @@
 #include "text/text_format.h"
 #include "validate/json_writer.h"
 #ifdef PXHOST_PANEL
+#include "io/interruption.h"
 #include "panel/panel_run.h"
 #endif
 
@@ -118,6 +119,10 @@ int runCommand(const std::vector<std::string>& words) {
     player.play(std::cout);
     if (json) {
         printJson(args.positional()[0], module.name, rate, block, timeline);
+    }
+    // A panel run a signal stopped has written what it played; it ends by the signal.
+    if (const int signal_number = interruption(); signal_number != 0) {
+        endByInterruption(signal_number);
     }
     return 0;
 }

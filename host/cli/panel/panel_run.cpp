@@ -1,12 +1,12 @@
 #include "panel/panel_run.h"
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 #include <variant>
 
 #include "cli_error.h"
 #include "engine/patch_script.h"
+#include "io/interruption.h"
 #include "panel/browser_opener.h"
 #include "panel/panel_message.h"
 #include "panel/panel_view.h"
@@ -18,31 +18,6 @@ namespace {
 // The host's idle rate, as a script's idle steps default to.
 constexpr auto kTick = std::chrono::milliseconds(kDefaultIdleEveryMs);
 const std::string kScriptLinePrefix = "script line 0: ";
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void interrupted(int) { g_interrupted = 1; }
-
-// Ctrl-C ends the run as the page's Stop does, with its report; the handlers before are
-// put back after.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        g_interrupted = 0;
-        m_int = std::signal(SIGINT, interrupted);
-        m_term = std::signal(SIGTERM, interrupted);
-    }
-    ~InterruptGuard() {
-        std::signal(SIGINT, m_int);
-        std::signal(SIGTERM, m_term);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*m_int)(int);
-    void (*m_term)(int);
-};
 
 std::string withoutLine(const std::string& text) {
     return text.rfind(kScriptLinePrefix, 0) == 0 ? text.substr(kScriptLinePrefix.size()) : text;
@@ -113,7 +88,9 @@ void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& gr
         opener.emplace(m_server.address());
     }
 
-    const InterruptGuard guard;
+    // SIGINT, SIGTERM and SIGHUP end the run as the page's Stop does, with its files and
+    // report; the command then ends by the signal.
+    reportInterruptions();
     const auto start = std::chrono::steady_clock::now();
     const int64_t script_ms = script.elapsedMs();
     UpdatePacer pacer;
@@ -122,7 +99,7 @@ void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& gr
         const auto elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - start)
                                     .count();
-        if (takeMessages(script) || g_interrupted != 0 ||
+        if (takeMessages(script) || interruption() != 0 ||
             (m_limit_ms && elapsed_ms >= *m_limit_ms)) {
             break;
         }
