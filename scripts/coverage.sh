@@ -9,8 +9,10 @@
 # (--exclude-throw-branches): no exception may cross the plug-in boundary, so those
 # paths are not behaviour the tests could or should reach.
 #
-# The counters are updated atomically: the tests run modules on several threads, and plain
-# increments racing there leave negative counts that gcov prints and gcovr cannot read.
+# The real-time watch counts the allocations and file calls that the coverage runtime makes
+# itself while it writes its counts, so gcov computes a few of the watch's branch counts as
+# negative, which gcovr cannot read: those lines are skipped (--gcov-ignore-parse-errors,
+# warning on standard error) and the rest of the watch's file is still measured.
 #
 # Usage: scripts/coverage.sh [ctest arguments...]   (for example -R Gui to run a subset)
 set -euo pipefail
@@ -20,7 +22,7 @@ command -v gcovr >/dev/null || { echo "gcovr is missing: run scripts/install-dep
 build=build/coverage
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" \
+  -DCMAKE_CXX_FLAGS="--coverage" \
   -DCMAKE_EXE_LINKER_FLAGS="--coverage" \
   -DCMAKE_MODULE_LINKER_FLAGS="--coverage" \
   -DCMAKE_SHARED_LINKER_FLAGS="--coverage" \
@@ -37,13 +39,14 @@ ctest --test-dir "$build" --output-on-failure "$@" || status=$?
 report="$build/html"
 mkdir -p "$report"
 gcovr --root . "$build" --filter 'sdk/' --filter 'modules/' --filter 'host/' \
-  --exclude-throw-branches \
+  --exclude-throw-branches --gcov-ignore-parse-errors \
   --txt - --print-summary \
   --html-details "$report/index.html" --html-title "Coverage of sdk/, modules/ and host/"
 for folder in sdk modules host; do
   echo "$folder/:"
-  gcovr --root . "$build" --filter "$folder/" --exclude-throw-branches --txt /dev/null \
-    --print-summary | grep -E '^(lines|branches):'
+  # The skipped lines were reported above.
+  gcovr --root . "$build" --filter "$folder/" --exclude-throw-branches --gcov-ignore-parse-errors \
+    --txt /dev/null --print-summary 2>/dev/null | grep -E '^(lines|branches):'
 done
 echo "HTML report: $report/index.html"
 exit "$status"
