@@ -9,6 +9,11 @@
 # (--exclude-throw-branches): no exception may cross the plug-in boundary, so those
 # paths are not behaviour the tests could or should reach.
 #
+# The real-time watch counts the allocations and file calls that the coverage runtime makes
+# itself while it writes its counts, so gcov computes a few of the watch's branch counts as
+# negative, which gcovr cannot read: those lines are skipped (--gcov-ignore-parse-errors,
+# warning on standard error) and the rest of the watch's file is still measured.
+#
 # Usage: scripts/coverage.sh [ctest arguments...]   (for example -R Gui to run a subset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,13 +39,14 @@ ctest --test-dir "$build" --output-on-failure "$@" || status=$?
 report="$build/html"
 mkdir -p "$report"
 gcovr --root . "$build" --filter 'sdk/' --filter 'modules/' --filter 'host/' \
-  --exclude-throw-branches \
+  --exclude-throw-branches --gcov-ignore-parse-errors \
   --txt - --print-summary \
   --html-details "$report/index.html" --html-title "Coverage of sdk/, modules/ and host/"
 for folder in sdk modules host; do
   echo "$folder/:"
-  gcovr --root . "$build" --filter "$folder/" --exclude-throw-branches --txt /dev/null \
-    --print-summary | grep -E '^(lines|branches):'
+  # The skipped lines were reported above.
+  gcovr --root . "$build" --filter "$folder/" --exclude-throw-branches --gcov-ignore-parse-errors \
+    --txt /dev/null --print-summary 2>/dev/null | grep -E '^(lines|branches):'
 done
 echo "HTML report: $report/index.html"
 exit "$status"

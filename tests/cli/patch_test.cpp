@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "pxhost_runner.h"
@@ -371,6 +372,48 @@ TEST(PxhostPatchPanel, SecondsEndTheFileWhereTheWallClockStopsIt) {
             const size_t frames = readWav(folder / "out.wav").channels[0].size();
             EXPECT_GT(frames, 0u);
             EXPECT_LE(frames, static_cast<size_t>(last_ms + 50) * kRate / 1000) << ran.out;
+        }
+    }
+}
+
+// A panel run over a file that SIGINT or SIGTERM stops writes what it played, prints its
+// report and then ends by the signal, as a shell shows it (130, 143), leaving no temporary.
+TEST(PxhostPatchPanel, ASignalKeepsWhatPlayedAndEndsByTheSignal) {
+    ScratchFolder folder;
+    constexpr int kRate = 48000;
+    pxtest::writeWav(folder / "long.wav", {kRate, {std::vector<float>(30 * kRate, 0.25f)}});
+    folder.write("gain.toml", "[modules.g]\nplugin = \"" + pluginPath("example") +
+                                  "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> g.Input\", "
+                                  "\"g.Output -> out.0\"]\n");
+    const struct {
+        const char* name;
+        int status;
+    } signals[] = {{"INT", 130}, {"TERM", 143}};
+    for (const auto& signal : signals) {
+        SCOPED_TRACE(signal.name);
+        std::filesystem::remove(folder / "out.wav");
+        const std::string script =
+            // A shell starts its background jobs with SIGINT ignored; pxhost keeps that.
+            "env --default-signal=INT \"$PXHOST\" patch gain.toml long.wav out.wav --panel "
+            "> out.txt 2> err.txt & run=$!\n"
+            "for i in $(seq 200); do grep -q token= out.txt && break; sleep 0.05; done\n"
+            "sleep 0.3\n"
+            "kill -" +
+            std::string(signal.name) +
+            " $run\n"
+            "wait $run; echo $? > status.txt\n";
+        pxtest::runShell(script, folder);
+        EXPECT_EQ(std::stoi(pxtest::readFile(folder / "status.txt")), signal.status);
+        EXPECT_EQ(pxtest::readFile(folder / "err.txt"), "");
+        const std::string out = pxtest::readFile(folder / "out.txt");
+        const size_t end = out.find(" >      end\n");
+        ASSERT_NE(end, std::string::npos) << out;
+        const long end_ms = std::stol(out.substr(out.rfind('\n', end) + 1));
+        const size_t frames = readWav(folder / "out.wav").channels.at(0).size();
+        EXPECT_GT(frames, 0u);
+        EXPECT_LE(frames, static_cast<size_t>(end_ms + 50) * kRate / 1000) << out;
+        for (const std::string& name : folder.files()) {
+            EXPECT_EQ(name.find("out.wav."), std::string::npos) << name;
         }
     }
 }

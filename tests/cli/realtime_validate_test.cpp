@@ -57,6 +57,8 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
         const char* reason;
     } cases[] = {
         {"rt_allocates", "realtime-allocation", kAllocationCall},
+        // Clean in processing; allocates answering MOD_RESUME between blocks.
+        {"rt_allocates_on_resume", "realtime-allocation", kAllocationCall},
         {"rt_locks", "realtime-locks", "calls pthread_mutex_lock "},
         {"rt_sleeps", "realtime-locks", "calls usleep "},
         // GCC writes a constant line with fputs as fwrite.
@@ -76,13 +78,18 @@ TEST(PxhostValidateRealtime, EachFaultFailsItsCheckNamingTheCall) {
     }
     // The finding names the function that allocated, from the library's symbol table.
     if (kAllocationCaller != nullptr) {
-        const std::string reason =
-            checkOf(plugin, "rt_allocates", "realtime-allocation")["notes"][0];
-        const size_t from = reason.find(kAllocationCaller);
-        ASSERT_NE(from, std::string::npos) << reason;
-        const std::string caller = reason.substr(from);
-        EXPECT_NE(caller.find("Allocates"), std::string::npos) << caller;
-        EXPECT_NE(caller.find(" in realtime_faults.so"), std::string::npos) << caller;
+        const struct {
+            const char* module;
+            const char* caller;
+        } allocating[] = {{"rt_allocates", "Allocates"}, {"rt_allocates_on_resume", "Resume"}};
+        for (const auto& a : allocating) {
+            const std::string reason = checkOf(plugin, a.module, "realtime-allocation")["notes"][0];
+            const size_t from = reason.find(kAllocationCaller);
+            ASSERT_NE(from, std::string::npos) << reason;
+            const std::string caller = reason.substr(from);
+            EXPECT_NE(caller.find(a.caller), std::string::npos) << caller;
+            EXPECT_NE(caller.find(" in realtime_faults.so"), std::string::npos) << caller;
+        }
     }
 }
 

@@ -19,6 +19,8 @@ TEST(PxhostValidateProtocol, EachFaultFailsItsCheckNamingThePin) {
     const Fault faults[] = {
         {"pf_silent_sleeper", "output-states",
          "pin 1 \"Out\": the module sleeps without having sent its stream state"},
+        {"pf_silent_tremolo", "output-states",
+         "pin 1 \"Out\": no stream state sent after open and the first block"},
         {"pf_empty_name", "pins-well-formed", "pin 2 \"\" has an empty name"},
         {"pf_default_not_a_choice", "pins-well-formed",
          "pin 2 \"Mode\" has default \"2\", which is none of its choices \"Off=0,On=1\""},

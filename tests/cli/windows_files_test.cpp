@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "pxhost_runner.h"
 
@@ -132,6 +133,59 @@ TEST(PxhostWindowsFiles, EachKindOfFileGoesToItsOwnPxhost) {
         EXPECT_EQ(ran.out.rfind(c.out_starts, 0), 0u) << c.name << ": " << ran.out;
         EXPECT_TRUE(ran.out.ends_with(c.out_ends)) << c.name << ": " << ran.out;
     }
+}
+
+// validate over files of both kinds: the two runs' JSON and JUnit documents become one,
+// their plug-ins and suites side by side, their counts added, passed only if both passed,
+// and the status the worse of the two. The 32-bit run is a stand-in that reports one
+// failure and one interrupted plug-in.
+TEST(PxhostWindowsFiles, ValidateOverBothKindsGivesOneReportOfBothRuns) {
+    ScratchFolder folder;
+    buildWithWindowsFile(folder, R"(#!/bin/sh
+while [ $# -gt 0 ]; do [ "$1" = --junit ] && junit=$2; shift; done
+cat > "$junit" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuites name="pxhost validate" tests="3" failures="1" errors="0" skipped="0" time="0.5">
+  <testsuite name="win.dll" tests="3" failures="1" errors="0" skipped="0" time="0.5">
+  </testsuite>
+</testsuites>
+XML
+echo '{"seed": 1, "level": "quick", "plugins": [{"path": "win.dll"}], "unmatched_modules": [],
+ "summary": {"plugins": 1, "modules": 1, "checks": 3, "success": 2, "failed": 1,
+ "skipped": 0, "warning": 0, "crashed": 0, "not_validated": {"not loaded": 0,
+ "crashed": 0, "timed out": 0, "interrupted": 1}, "passed": false}}'
+exit 1
+)");
+    fs::copy_file(pluginPath("matrixdec"), folder / "own.so");
+    const auto ran = runShell(
+        "build/native/bin/pxhost validate --quick --json --junit r.xml own.so win.dll", folder);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    const auto merged = nlohmann::json::parse(ran.out, nullptr, false);
+    ASSERT_FALSE(merged.is_discarded()) << ran.out;
+    ASSERT_EQ(merged["plugins"].size(), 2u) << ran.out;
+    EXPECT_EQ(merged["plugins"][1]["path"], "win.dll");
+    const auto& summary = merged["summary"];
+    EXPECT_EQ(summary["plugins"], 2);
+    EXPECT_EQ(summary["modules"], 2);
+    EXPECT_EQ(summary["failed"], 1);
+    EXPECT_EQ(summary["not_validated"]["interrupted"], 1);
+    EXPECT_EQ(summary["passed"], false);
+    EXPECT_EQ(summary["checks"].get<int>(),
+              summary["success"].get<int>() + summary["failed"].get<int>() +
+                  summary["skipped"].get<int>() + summary["warning"].get<int>() +
+                  summary["crashed"].get<int>());
+
+    const std::string junit = pxtest::readFile(folder / "r.xml");
+    // A suite's count of tests, and the whole document's.
+    const auto tests = [&junit](const std::string& element) {
+        const size_t at = junit.find(" tests=\"", junit.find(element));
+        return at == std::string::npos ? -1 : std::stoi(junit.substr(at + 8));
+    };
+    EXPECT_EQ(tests("<testsuites "), tests("own.so\"") + 3) << junit;
+    EXPECT_NE(junit.find("<testsuite name=\"win.dll\""), std::string::npos) << junit;
+    EXPECT_NE(junit.find(" failures=\"1\""), std::string::npos) << junit;
+    EXPECT_FALSE(fs::exists(folder / "r.xml.own"));
+    EXPECT_FALSE(fs::exists(folder / "r.xml.foreign"));
 }
 
 }  // namespace

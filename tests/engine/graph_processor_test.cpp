@@ -1,7 +1,7 @@
 // The patch engine as the live client's block processor, from inside: period by period it
 // plays what the offline engine plays, through a change of period (every module opened
-// again) with the values set so far kept; its reports gather every graph's, within the room
-// taken for them; live settings refuse what the graph cannot take at a period's start.
+// again) with the values set so far given again; its reports gather every graph's, within
+// the room taken for them; live settings refuse what the graph cannot take at a period's start.
 #include "liveplay/graph_processor.h"
 
 #include <bit>
@@ -65,6 +65,38 @@ TEST_F(EngineTest, GraphProcessorPlaysAsTheOfflineEngineThroughAPeriodChange) {
     ASSERT_EQ(enc.outputs.size(), 2u);
     EXPECT_EQ(enc.outputs[0].kept.size(), kStatesKept);
     EXPECT_GT(enc.outputs[0].more, 0u);
+}
+
+// The shaper's fourth segment raised (Y4 -15 to -5) bends a constant -0.5 (-5 on its scale)
+// away from the identity: the output is no longer silent. A period change opens the shaper
+// anew at its defaults, where the output would be silent again, unless the value set is
+// given again.
+TEST_F(EngineTest, GraphProcessorKeepsAValueSetThroughAPeriodChange) {
+    constexpr float kInput = -0.5f;
+    const pxcli::Patch shaping = patch(
+        "[modules.side]\nplugin = \"utilkit\"\nmodule = \"zk_4Shaping\"\n[wires]\n"
+        "audio = [\"in.0 -> side.INPUT\", \"side.OUTPUT -> out.0\"]\n");
+    pxcli::GraphProcessor processor(shaping, kStatesKept,
+                                    pxcli::GraphProcessor::patchChannels(shaping));
+    const std::vector<float> in(kSecondPeriod, kInput);
+    std::vector<float> out(kSecondPeriod);
+    const float* inputs[] = {in.data()};
+    float* outputs[] = {out.data()};
+    // The last sample of a period at `period` frames.
+    const auto play = [&](int32_t period) {
+        processor.process(inputs, outputs, period);
+        return out[static_cast<size_t>(period - 1)];
+    };
+    processor.prepare(static_cast<float>(kRate), kFirstPeriod);
+    EXPECT_EQ(play(kFirstPeriod), 0.0f) << "the defaults' identity curve";
+    processor.apply(processor.parseSetting("side.Y4=-5"));
+    play(kFirstPeriod);  // a change of a point takes effect with the next block
+    const float shaped = play(kFirstPeriod);
+    ASSERT_NE(shaped, 0.0f);
+    processor.prepare(static_cast<float>(kRate), kSecondPeriod);
+    play(kSecondPeriod);
+    EXPECT_EQ(play(kSecondPeriod), shaped);
+    processor.finish();
 }
 
 TEST_F(EngineTest, LiveSettingsTakeOnlyAudioSideInputsNoWireFeeds) {

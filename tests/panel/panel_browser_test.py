@@ -309,7 +309,7 @@ def check_meters(pxhost, work, profile, screenshot):
 
 def check_run_panel(pxhost, work):
     """pxhost run PLUGIN MODULE --panel --open serves the module's page and hands its
-    address to xdg-open (a stand-in here); Ctrl-C ends it cleanly."""
+    address to xdg-open (a stand-in here); Ctrl-C ends it by the signal."""
     opened = os.path.join(work, "opened")
     stand_in = os.path.join(work, "bin")
     os.mkdir(stand_in)
@@ -331,7 +331,9 @@ def check_run_panel(pxhost, work):
             check(os.path.exists(opened) and open(opened).read() == address,
                   "--open hands the address to xdg-open")
             process.send_signal(signal.SIGINT)
-            check(process.wait(timeout=WAIT_S) == 0, "run --panel ends with status 0 on Ctrl-C")
+            # Its report written, it ends by the signal, as every interrupted command does.
+            check(process.wait(timeout=WAIT_S) == -signal.SIGINT,
+                  "run --panel ends by SIGINT on Ctrl-C")
     finally:
         if process is not None and process.poll() is None:
             process.kill()

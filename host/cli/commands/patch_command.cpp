@@ -19,6 +19,7 @@
 #include "engine/play_defaults.h"
 #include "engine/run_output.h"
 #include "io/file_clash.h"
+#include "io/interruption.h"
 #include "io/output_rules.h"
 #include "text/text_format.h"
 #ifdef PXHOST_PANEL
@@ -257,6 +258,10 @@ int patchCommand(const std::vector<std::string>& words) {
     // With the sound on standard output, the timeline and report go to standard error.
     std::ostream& text = request.out_path == kStandardStream ? std::cerr : std::cout;
     playRequest(args, patch, request, text);
+    // A panel run a signal stopped has written what it played; it ends by the signal.
+    if (const int signal_number = interruption(); signal_number != 0) {
+        endByInterruption(signal_number);
+    }
     return kExitSuccess;
 }
 

@@ -17,6 +17,7 @@
 #include "text/text_format.h"
 #include "validate/json_writer.h"
 #ifdef PXHOST_PANEL
+#include "io/interruption.h"
 #include "panel/panel_run.h"
 #endif
 
@@ -142,6 +143,10 @@ int runCommand(const std::vector<std::string>& words) {
     const std::vector<TimelineEntry> timeline = playScript(args, request, patch);
     if (request.json) {
         printJson(args.positional()[0], module.name, request.rate, request.block_size, timeline);
+    }
+    // A panel run a signal stopped has written what it played; it ends by the signal.
+    if (const int signal_number = interruption(); signal_number != 0) {
+        endByInterruption(signal_number);
     }
     return 0;
 }

@@ -85,7 +85,8 @@ void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& gr
         opener.emplace(m_server.address());
     }
 
-    // Ctrl-C ends the run as the page's Stop does, with its report.
+    // SIGINT, SIGTERM and SIGHUP end the run as the page's Stop does, with its files and
+    // report; the command then ends by the signal.
     const InterruptionScope interruptions(InterruptionAnswer::kReport);
     const auto start = std::chrono::steady_clock::now();
     const int64_t script_ms = script.elapsedMs();
