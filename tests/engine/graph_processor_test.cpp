@@ -89,7 +89,7 @@ TEST_F(EngineTest, GraphProcessorKeepsAValueSetThroughAPeriodChange) {
     };
     processor.prepare(static_cast<float>(kRate), kFirstPeriod);
     EXPECT_EQ(play(kFirstPeriod), 0.0f) << "the defaults' identity curve";
-    processor.apply(processor.parseSetting("side.Y4=-5"));
+    ASSERT_TRUE(processor.exchange().toAudio(processor.parseSetting("side.Y4=-5")));
     play(kFirstPeriod);  // a change of a point takes effect with the next block
     const float shaped = play(kFirstPeriod);
     ASSERT_NE(shaped, 0.0f);
