@@ -1,11 +1,13 @@
 #include "commands/live_run.h"
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "cli_error.h"
+#include "host_clock.h"
 #include "io/interruption.h"
 #include "liveplay/live_report.h"
 #include "liveplay/live_script.h"
@@ -33,8 +35,9 @@ pxlive::SessionOptions liveSessionOptions(const Arguments& args) {
 
 int runLive(const Arguments& args, const pxlive::SessionOptions& options, const char* command,
             const Patch& patch, GraphProcessor& processor, FileSource* source,
-            std::optional<int32_t> module, const char* setting_form) {
-    pxlive::CommandQueue commands;
+            std::optional<int32_t> module, const char* setting_form, const LiveExtras& extras) {
+    pxlive::CommandQueue own_commands;
+    pxlive::CommandQueue& commands = extras.commands != nullptr ? *extras.commands : own_commands;
     for (const std::string& setting : args.values("set")) {
         try {
             commands.push(processor.parseSetting(setting, module));
@@ -61,9 +64,20 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
     reportInterruptions();
     std::atomic<bool> stop{false};
     pxlive::SessionReport report;
+    const auto start = std::chrono::steady_clock::now();
     try {
         report = pxlive::runSession(processor, source, options, stop, commands, [&] {
             stop = interruption() != 0;
+            const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+            // The modules' clock follows the wall clock, as the server's periods do.
+            pxhost::HostClock::set(static_cast<int32_t>(now_ms));
+            if (extras.poll) {
+                if (extras.poll(now_ms)) {
+                    stop = true;
+                }
+            }
             typed.poll();
             if (script) {
                 script->poll(commands);
@@ -74,6 +88,9 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
     }
     const bool broke = printLiveReport(std::cout, command, report, processor.moduleTallies());
     printLiveStates(std::cout, patch, processor);
+    if (extras.report) {
+        extras.report(std::cout);
+    }
     if (report.server_stopped) {
         throw CliError("the JACK server stopped");
     }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <ostream>
 
 #include "arguments.h"
 #include "jack_session.h"
@@ -15,11 +17,21 @@ namespace pxcli {
 
 pxlive::SessionOptions liveSessionOptions(const Arguments& args);
 
+// What a live run serves on the main thread besides its own input (a panel page).
+struct LiveExtras {
+    // The queue of values for the audio side, when the caller feeds it too.
+    pxlive::CommandQueue* commands = nullptr;
+    // [main] Often while the server plays, `now_ms` since the start; true ends the run.
+    std::function<bool(int64_t now_ms)> poll;
+    // [main] After the run, once the audio side has closed: what it adds to the report.
+    std::function<void(std::ostream&)> report;
+};
+
 // Plays `processor` with `options` until IN ends, --seconds pass or Ctrl-C, then prints the report.
 // `module` names the one module whose pins settings name ("PIN=VALUE"); without it a setting
 // names its module too ("MODULE.PIN=VALUE", `setting_form`). Answers the exit status.
 int runLive(const Arguments& args, const pxlive::SessionOptions& options, const char* command,
             const Patch& patch, GraphProcessor& processor, FileSource* source,
-            std::optional<int32_t> module, const char* setting_form);
+            std::optional<int32_t> module, const char* setting_form, const LiveExtras& extras = {});
 
 }  // namespace pxcli

@@ -7,10 +7,17 @@
 #include "cli_error.h"
 #include "commands/command_usage.h"
 #include "commands/live_run.h"
+#include "commands/panel_option.h"
 #include "engine/patch_file.h"
 #include "engine/patch_wiring.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
+#ifdef PXHOST_PANEL
+#include "engine/panel_graph.h"
+#include "engine/patch_report.h"
+#include "panel/audio_meter.h"
+#include "panel/live_panel.h"
+#endif
 
 namespace pxcli {
 namespace {
@@ -18,6 +25,39 @@ namespace {
 // What an offline run takes that a live one does not: the server decides the period and
 // rate, the ports are the output, and the audio side plays alone.
 constexpr const char* kOfflineOnly[] = {"block", "rate", "bits", "in-place", "threads"};
+
+#ifdef PXHOST_PANEL
+// The page shows the patch the server plays: the GUI sides beside the audio side, on the
+// main thread between the server's periods, the meters fed by the audio thread.
+int playWithPanel(const Arguments& args, const pxlive::SessionOptions& options, const Patch& patch,
+                  GraphProcessor& processor, FileSource* source) {
+    PanelGraph panel(patch, processor.exchange());
+    std::optional<AudioMeter> meter;
+    if (patch.output_channels > 0) {
+        meter.emplace(patch.output_channels);
+        processor.tap(&*meter);
+    }
+    pxlive::CommandQueue commands;
+    LivePanel::AudioSide audio;
+    audio.value = [&processor](int32_t module, int32_t pin) {
+        return processor.shownValue(module, pin);
+    };
+    audio.set = [&commands](const PinValue& value) {
+        return commands.push({value.pin, value.bits, value.module});
+    };
+    audio.meter = meter ? &*meter : nullptr;
+    LivePanel live(patch, panel, std::move(audio), panelPort(args), args.flag("open"), std::cout);
+    LiveExtras extras;
+    extras.commands = &commands;
+    extras.poll = [&live](int64_t now_ms) { return live.poll(now_ms); };
+    extras.report = [&live, &panel](std::ostream& out) {
+        live.stop();
+        printPanelFindings(out, panel);
+    };
+    return runLive(args, options, "patch", patch, processor, source, std::nullopt,
+                   "MODULE.PIN=VALUE", extras);
+}
+#endif
 
 }  // namespace
 
@@ -27,12 +67,7 @@ int patchLive(const Arguments& args) {
             throw UsageError(std::string("--") + option + " is for offline runs, not --live");
         }
     }
-    // The panel paces its run by the wall clock, a live run goes at the server's pace.
-    for (const char* option : {"panel", "port", "open"}) {
-        if (args.value(option) || args.flag(option)) {
-            throw UsageError(std::string("--") + option + " is for the panel's run, not --live");
-        }
-    }
+    const bool panel_asked = panelRequested(args);
     if (args.positional().empty() || args.positional().size() > 2) {
         throw UsageError("usage: pxhost patch PATCH --live [IN] (the output is the ports)");
     }
@@ -50,8 +85,15 @@ int patchLive(const Arguments& args) {
     GraphProcessor processor(
         patch, verbosity() == Verbosity::kVerbose ? kLiveStatesVerbose : kLiveStatesShown,
         GraphProcessor::patchChannels(patch));
-    return runLive(args, options, "patch", patch, processor, source.get(), std::nullopt,
-                   "MODULE.PIN=VALUE");
+    if (!panel_asked) {
+        return runLive(args, options, "patch", patch, processor, source.get(), std::nullopt,
+                       "MODULE.PIN=VALUE");
+    }
+#ifdef PXHOST_PANEL
+    return playWithPanel(args, options, patch, processor, source.get());
+#else
+    return kExitSuccess;  // panelRequested() refused --panel already
+#endif
 }
 
 }  // namespace pxcli

@@ -130,7 +130,8 @@ const float* AudioGraph::outputChannel(int32_t channel) const {
 }
 
 void AudioGraph::run(int32_t frames) {
-    for (const PinValue& value : m_exchange.takeForAudio()) {
+    PinValue value;
+    while (m_exchange.takeForAudio(value)) {
         setPin(value);
     }
     for (size_t m = 0; m < m_nodes.size(); ++m) {

@@ -4,38 +4,52 @@ namespace pxcli {
 namespace {
 
 template <typename T>
-std::vector<T> taken(std::mutex& lock, std::vector<T>& items) {
-    std::vector<T> out;
+bool given(std::mutex& lock, std::deque<T>& items, const T& item) {
     const std::lock_guard<std::mutex> hold(lock);
-    out.swap(items);
-    return out;
+    items.push_back(item);
+    return true;
+}
+
+template <typename T>
+bool taken(std::mutex& lock, std::deque<T>& items, T& item) {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (items.empty()) {
+        return false;
+    }
+    item = items.front();
+    items.pop_front();
+    return true;
 }
 
 }  // namespace
 
-void HostExchange::toAudio(const PinValue& value) {
+bool HostExchange::toAudio(const PinValue& value) {
     const std::lock_guard<std::mutex> hold(m_lock);
     m_for_audio.push_back(value);
     m_audio_waiting = true;
+    return true;
 }
 
-void HostExchange::toPanel(const PinValue& value) {
-    const std::lock_guard<std::mutex> hold(m_lock);
-    m_for_panel.push_back(value);
-}
+bool HostExchange::toPanel(const PinValue& value) { return given(m_lock, m_for_panel, value); }
 
-void HostExchange::note(const AudioNote& note) {
-    const std::lock_guard<std::mutex> hold(m_lock);
-    m_notes.push_back(note);
-}
+bool HostExchange::note(const AudioNote& note) { return given(m_lock, m_notes, note); }
 
-std::vector<PinValue> HostExchange::takeForAudio() {
-    if (!m_audio_waiting.exchange(false)) {
-        return {};
+bool HostExchange::takeForAudio(PinValue& value) {
+    if (!m_audio_waiting.load()) {
+        return false;
     }
-    return taken(m_lock, m_for_audio);
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (m_for_audio.empty()) {
+        m_audio_waiting = false;
+        return false;
+    }
+    value = m_for_audio.front();
+    m_for_audio.pop_front();
+    return true;
 }
-std::vector<PinValue> HostExchange::takeForPanel() { return taken(m_lock, m_for_panel); }
-std::vector<AudioNote> HostExchange::takeNotes() { return taken(m_lock, m_notes); }
+
+bool HostExchange::takeForPanel(PinValue& value) { return taken(m_lock, m_for_panel, value); }
+
+bool HostExchange::takeNote(AudioNote& note) { return taken(m_lock, m_notes, note); }
 
 }  // namespace pxcli

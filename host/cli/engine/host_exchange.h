@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
-#include <vector>
 
 #include "audio_instance.h"
 
@@ -28,21 +28,23 @@ struct AudioNote {
 
 class HostExchange {
 public:
-    void toAudio(const PinValue& value);
-    void toPanel(const PinValue& value);
-    void note(const AudioNote& note);
+    // Each gives one item to the other side; false when it has no room for it.
+    bool toAudio(const PinValue& value);
+    bool toPanel(const PinValue& value);
+    bool note(const AudioNote& note);
 
-    std::vector<PinValue> takeForAudio();
-    std::vector<PinValue> takeForPanel();
-    std::vector<AudioNote> takeNotes();
+    // Each takes the oldest item waiting; false when none waits.
+    bool takeForAudio(PinValue& value);
+    bool takeForPanel(PinValue& value);
+    bool takeNote(AudioNote& note);
 
 private:
     std::mutex m_lock;
     // Whether values wait for the audio side: a live callback with none takes no lock.
     std::atomic<bool> m_audio_waiting{false};
-    std::vector<PinValue> m_for_audio;
-    std::vector<PinValue> m_for_panel;
-    std::vector<AudioNote> m_notes;
+    std::deque<PinValue> m_for_audio;
+    std::deque<PinValue> m_for_panel;
+    std::deque<AudioNote> m_notes;
 };
 
 }  // namespace pxcli

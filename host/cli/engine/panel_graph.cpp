@@ -63,8 +63,10 @@ void PanelGraph::idle() {
 }
 
 void PanelGraph::takeFromAudio() {
-    const std::vector<PinValue> values = m_exchange.takeForPanel();
-    for (const PinValue& value : values) {
+    bool any = false;
+    PinValue value;
+    while (m_exchange.takeForPanel(value)) {
+        any = true;
         pxhost::GuiInstance* target = gui(value.module);
         if (target != nullptr && m_initialised) {
             target->setInt(
@@ -72,7 +74,7 @@ void PanelGraph::takeFromAudio() {
                 value.bits);
         }
     }
-    if (!values.empty()) {
+    if (any) {
         forward();
     }
 }

@@ -141,7 +141,8 @@ void PatchScript::flush() {
 }
 
 void PatchScript::printAudioNotes() {
-    for (const AudioNote& note : m_exchange.takeNotes()) {
+    AudioNote note;
+    while (m_exchange.takeNote(note)) {
         m_timelines[static_cast<size_t>(note.module)].audioCall(note.call);
     }
 }

@@ -2,6 +2,7 @@
 // channel, the graph played one period at a time, values set at the next period.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "block_processor.h"
 #include "engine/audio_graph.h"
 #include "engine/host_exchange.h"
+#include "io/frame_stream.h"
 
 namespace pxcli {
 
@@ -43,11 +45,26 @@ public:
     // std::invalid_argument naming what is wrong.
     pxlive::ValueCommand parseSetting(const std::string& text,
                                       std::optional<int32_t> module = std::nullopt) const;
+    // [main] Before the run: `sink` hears each period's output frames, interleaved, on
+    // the audio thread (a panel's meter, which neither locks nor allocates).
+    void tap(FrameSink* sink) { m_tap = sink; }
+    // [main] An audio-side value pin's value as the last period left it (the pin at
+    // `pin` in its module's pins); the audio thread publishes these after each period.
+    int32_t shownValue(int32_t module, int32_t pin) const;
+    // [main] The channel the GUI sides share with the audio side.
+    HostExchange& exchange() { return m_exchange; }
+
     // Every output's state changes and the host's findings, over the whole run.
     const RenderReport& report(size_t module) const { return m_reports.at(module); }
 
 private:
+    // An audio-side value pin the main thread may read while the audio thread plays.
+    struct Shown {
+        int32_t module = 0;
+        int32_t pin = 0;
+    };
     void keepReports();
+    void publish();
 
     const Patch& m_patch;
     size_t m_states_kept;
@@ -58,6 +75,11 @@ private:
     std::vector<std::vector<std::optional<int32_t>>> m_set;
     std::unique_ptr<pxrt::Tally[]> m_tallies;  // one per module, never moved
     std::vector<RenderReport> m_reports;       // of the graphs closed so far
+    std::vector<Shown> m_shown;                // in module and pin order
+    std::vector<size_t> m_shown_from;          // per module, its first entry in m_shown
+    std::unique_ptr<std::atomic<int32_t>[]> m_shown_values;  // one per m_shown entry
+    FrameSink* m_tap = nullptr;
+    std::vector<float> m_interleaved;  // a period of every output, sized in prepare()
 };
 
 }  // namespace pxcli

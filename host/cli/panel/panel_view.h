@@ -2,9 +2,10 @@
 // pins (a layout sent once), and their values (sent as they change).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
-#include "engine/audio_graph.h"
 #include "engine/panel_graph.h"
 #include "engine/patch_wiring.h"
 #include "panel/audio_meter.h"
@@ -24,7 +25,10 @@ std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel);
 // {"type":"meters","channels":[{"peak","rms"}...],"points":[[side,mid]...],
 // "correlation"} (levels in dB of full scale; points and correlation for a pair only)
 std::string panelMetersJson(const MeterReading& reading);
+// An audio-side value pin's value (module and pin position), as the run can read it.
+using AudioValue = std::function<int32_t(int32_t module, int32_t pin)>;
 // {"type":"values","values":{"MODULE.PIN_POSITION": value...}}
-std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph);
+std::string panelValuesJson(const Patch& patch, const PanelGraph& panel,
+                            const AudioValue& audio_value);
 
 }  // namespace pxcli
