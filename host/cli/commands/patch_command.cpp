@@ -73,8 +73,9 @@ const CommandUsage kPatchUsage{
       "make a non-finite output sample, or a clipped integer one, an error (default: a "
       "warning); with --live, any allocation, lock, sleep or I/O in the audio callback"},
      {"panel", "",
-      "play live at the wall clock's pace for a page in the browser at the address printed "
-      "(panel.md among the guides), until Ctrl-C, the page's Stop or --seconds"},
+      "play live at the wall clock's pace (with --live, the server's) for a page in the "
+      "browser at the address printed (panel.md among the guides), until Ctrl-C, the page's "
+      "Stop or --seconds"},
      {"port", "N", "the panel's port on 127.0.0.1 (default 0: any free port)"},
      {"open", "", "with --panel, show the page in your browser (xdg-open)"},
      {"live", "",
