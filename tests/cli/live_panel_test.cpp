@@ -2,7 +2,7 @@
 // name of its own: the page is served over HTTP while the server plays, a WebSocket gets
 // the layout, the values and (for a patch with outputs) levels that move; what the page
 // sets reaches the GUI side (its idle calls go on) and the audio side (its value shows),
-// and the page's Stop ends the run with its report.
+// a script plays before the page comes, and the page's Stop ends the run with its report.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -309,15 +309,16 @@ TEST(PxhostLivePanel, TheGuiSidesRunBesideThePlayingServer) {
     if (!liveBuilt(folder)) {
         GTEST_SKIP() << "pxhost play, the panel or jackd is not built or installed here";
     }
+    // The script plays first, and its init is the GUI sides' one.
+    folder.write("fast.script", "init\nset tick.MS 50\n");
     LivePanelRun run(folder, serverName("gui"),
-                     "\"" + examplePatch("panel.toml") + "\" --live --panel");
+                     "\"" + examplePatch("panel.toml") + "\" --live --script fast.script --panel");
     ASSERT_NE(run.port(), 0) << pxtest::readFile(folder / "live.txt");
     PageSocket socket(run.port(), run.token());
     ASSERT_TRUE(socket.upgraded());
     ASSERT_TRUE(socket.messageWith("\"type\":\"layout\""));
     // The blinker switched on from the page: its lamp (tick's pin 0) goes on and off at
     // the GUI side's idle calls.
-    socket.send(R"({"type":"set","module":"tick","pin":"MS","value":50})");
     socket.send(R"({"type":"set","module":"tick","pin":"3","value":"ON"})");
     const std::set<std::string> lamp{"false", "true"};
     EXPECT_EQ(valuesOf(socket, "2.0", lamp), lamp);
@@ -328,6 +329,7 @@ TEST(PxhostLivePanel, TheGuiSidesRunBesideThePlayingServer) {
     EXPECT_NE(refused->find("the module writes it"), std::string::npos) << *refused;
     socket.send(R"({"type":"stop"})");
     const std::string printed = run.end();
+    EXPECT_NE(printed.find(">      set tick pin 2 \"MS\" = 50\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("  tick (zk_Tick)\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("patch 0\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("host finding"), std::string::npos) << printed;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli_error.h"
+#include "engine/patch_report.h"
 #include "host_clock.h"
 #include "io/interruption.h"
 #include "liveplay/live_report.h"
@@ -35,7 +36,8 @@ pxlive::SessionOptions liveSessionOptions(const Arguments& args) {
 
 int runLive(const Arguments& args, const pxlive::SessionOptions& options, const char* command,
             const Patch& patch, GraphProcessor& processor, FileSource* source,
-            std::optional<int32_t> module, const char* setting_form, const LiveExtras& extras) {
+            std::optional<int32_t> module, const char* setting_form, PanelGraph& panel,
+            const LiveExtras& extras) {
     pxlive::CommandQueue own_commands;
     pxlive::CommandQueue& commands = extras.commands != nullptr ? *extras.commands : own_commands;
     for (const std::string& setting : args.values("set")) {
@@ -58,7 +60,7 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
         std::string("pxhost ") + command, setting_form, commands);
     std::optional<LiveScript> script;
     if (const auto path = args.value("script")) {
-        script.emplace(*path, patch, module);
+        script.emplace(*path, patch, !module.has_value());
     }
     // SIGINT, SIGTERM and SIGHUP end the run with its report, then the program by the signal.
     reportInterruptions();
@@ -71,26 +73,44 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
             const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - start)
                                     .count();
-            // The modules' clock follows the wall clock, as the server's periods do.
-            pxhost::HostClock::set(static_cast<int32_t>(now_ms));
-            if (extras.poll) {
-                if (extras.poll(now_ms)) {
-                    stop = true;
-                }
+            // The modules' clock follows the wall clock, as the server's periods do; while
+            // a script plays, its steps set it, at the times they happen.
+            if (!script || script->finished()) {
+                pxhost::HostClock::set(static_cast<int32_t>(now_ms));
+            }
+            // As offline, the page comes once the script has played.
+            if (extras.poll && (!script || script->finished()) && extras.poll(now_ms)) {
+                stop = true;
             }
             typed.poll();
             if (script) {
-                script->poll(commands);
+                // The timeline opens at the rate and period the server gave.
+                if (!script->started() && processor.period() > 0) {
+                    script->start(
+                        std::cout, processor.sampleRate(), processor.period(), panel,
+                        [&processor](int32_t m, int32_t pin) {
+                            return processor.shownValue(m, pin);
+                        },
+                        processor.exchange());
+                }
+                script->poll(now_ms);
             }
         });
     } catch (const std::runtime_error& error) {
         throw CliError(error.what());
     }
+    if (extras.end) {
+        extras.end();
+    }
+    if (script && script->started()) {
+        script->end();
+    }
     const bool broke = printLiveReport(std::cout, command, report, processor.moduleTallies());
     printLiveStates(std::cout, patch, processor);
-    if (extras.report) {
-        extras.report(std::cout);
+    if (panel.initialised()) {
+        panel.close();
     }
+    printPanelFindings(std::cout, panel);
     if (report.server_stopped) {
         throw CliError("the JACK server stopped");
     }

@@ -8,13 +8,12 @@
 #include "commands/command_usage.h"
 #include "commands/live_run.h"
 #include "commands/panel_option.h"
+#include "engine/panel_graph.h"
 #include "engine/patch_file.h"
 #include "engine/patch_wiring.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
 #ifdef PXHOST_PANEL
-#include "engine/panel_graph.h"
-#include "engine/patch_report.h"
 #include "panel/audio_meter.h"
 #include "panel/live_panel.h"
 #endif
@@ -50,12 +49,9 @@ int playWithPanel(const Arguments& args, const pxlive::SessionOptions& options, 
     LiveExtras extras;
     extras.commands = &commands;
     extras.poll = [&live](int64_t now_ms) { return live.poll(now_ms); };
-    extras.report = [&live, &panel](std::ostream& out) {
-        live.stop();
-        printPanelFindings(out, panel);
-    };
+    extras.end = [&live] { live.stop(); };
     return runLive(args, options, "patch", patch, processor, source, std::nullopt,
-                   "MODULE.PIN=VALUE", extras);
+                   "MODULE.PIN=VALUE", panel, extras);
 }
 #endif
 
@@ -86,8 +82,9 @@ int patchLive(const Arguments& args) {
         patch, verbosity() == Verbosity::kVerbose ? kLiveStatesVerbose : kLiveStatesShown,
         GraphProcessor::patchChannels(patch));
     if (!panel_asked) {
+        PanelGraph panel(patch, processor.exchange());
         return runLive(args, options, "patch", patch, processor, source.get(), std::nullopt,
-                       "MODULE.PIN=VALUE");
+                       "MODULE.PIN=VALUE", panel);
     }
 #ifdef PXHOST_PANEL
     return playWithPanel(args, options, patch, processor, source.get());

@@ -9,6 +9,7 @@
 #include "commands/command_usage.h"
 #include "commands/live_run.h"
 #include "engine/one_module_patch.h"
+#include "engine/panel_graph.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
 #include "plugins/plugin_lookup.h"
@@ -45,8 +46,8 @@ const CommandUsage kPlayUsage{
      {"seconds", "S", "stop after S seconds (default: at the end of IN, or Ctrl-C)"},
      {"loop", "", "play IN again from its start when it ends"},
      {"script", "FILE",
-      "run's script, its at and set steps only, the times from the start of playback; each "
-      "value is set at the next period"},
+      "run's script at the wall clock's pace from the start of playback, its timeline "
+      "printed; each value reaches the audio side at the next period"},
      {"strict", "",
       "make any allocation, lock, sleep or I/O in the audio callback an error (exit 1)"}},
     "pxhost play matrixenc 0 in.wav --connect"};
@@ -76,7 +77,9 @@ int playCommand(const std::vector<std::string>& words) {
                            counted(inputs, "audio input", "audio inputs"));
         }
     }
-    return runLive(args, options, "play", patch, processor, source.get(), kOnlyModule, "PIN=VALUE");
+    PanelGraph panel(patch, processor.exchange());
+    return runLive(args, options, "play", patch, processor, source.get(), kOnlyModule, "PIN=VALUE",
+                   panel);
 }
 
 }  // namespace pxcli

@@ -76,6 +76,8 @@ void GraphProcessor::prepare(float sample_rate, int32_t period) {
     for (size_t m = 0; m < m_patch.modules.size(); ++m) {
         m_graph->watch(m, &m_tallies[m]);
     }
+    m_rate = sample_rate;
+    m_period = period;
 }
 
 void GraphProcessor::process(const float* const* inputs, float* const* outputs, int32_t frames) {

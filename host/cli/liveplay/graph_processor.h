@@ -51,6 +51,9 @@ public:
     // [main] An audio-side value pin's value as the last period left it (the pin at
     // `pin` in its module's pins); the audio thread publishes these after each period.
     int32_t shownValue(int32_t module, int32_t pin) const;
+    // [main] The rate and period the server last gave (0 before the first).
+    float sampleRate() const { return m_rate.load(); }
+    int32_t period() const { return m_period.load(); }
     // [main] The channel the GUI sides share with the audio side.
     HostExchange& exchange() { return m_exchange; }
 
@@ -79,6 +82,8 @@ private:
     std::vector<size_t> m_shown_from;          // per module, its first entry in m_shown
     std::unique_ptr<std::atomic<int32_t>[]> m_shown_values;  // one per m_shown entry
     FrameSink* m_tap = nullptr;
+    std::atomic<float> m_rate{0};
+    std::atomic<int32_t> m_period{0};
     std::vector<float> m_interleaved;  // a period of every output, sized in prepare()
 };
 

@@ -20,8 +20,9 @@ LivePanel::LivePanel(const Patch& patch, PanelGraph& panel, AudioSide audio, uin
       m_audio(std::move(audio)) {}
 
 void LivePanel::start() {
-    // Panel pins live on the GUI sides, which the host starts when a module is placed.
-    if (m_panel.any()) {
+    // Panel pins live on the GUI sides, which the host starts when a module is placed,
+    // unless a script did.
+    if (m_panel.any() && !m_panel.initialised()) {
         m_panel.initialise(false);
     }
     m_server.start(panelLayoutJson(m_patch, m_panel));
@@ -99,9 +100,6 @@ void LivePanel::stop() {
     m_running = false;
     m_server.broadcast(R"({"type":"ended"})");
     m_server.stop();
-    if (m_panel.initialised()) {
-        m_panel.close();
-    }
 }
 
 }  // namespace pxcli

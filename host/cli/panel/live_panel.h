@@ -39,11 +39,12 @@ public:
               std::ostream& out);
 
     // [main] Often while the server plays, `now_ms` since the start. The first call
-    // initialises the GUI sides, serves the page and prints its address; each carries
+    // initialises the GUI sides (if no script did), serves the page and prints its
+    // address; each carries
     // out what pages sent, idles the GUI sides at the host's rate and sends what
     // changed. Answers whether a page asked to stop.
     bool poll(int64_t now_ms);
-    // [main] The pages hear the run ended; the GUI sides close.
+    // [main] The pages hear the run ended (the run closes the GUI sides after).
     void stop();
 
 private:

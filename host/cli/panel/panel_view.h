@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "engine/audio_value.h"
 #include "engine/panel_graph.h"
 #include "engine/patch_wiring.h"
 #include "panel/audio_meter.h"
@@ -25,8 +25,6 @@ std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel);
 // {"type":"meters","channels":[{"peak","rms"}...],"points":[[side,mid]...],
 // "correlation"} (levels in dB of full scale; points and correlation for a pair only)
 std::string panelMetersJson(const MeterReading& reading);
-// An audio-side value pin's value (module and pin position), as the run can read it.
-using AudioValue = std::function<int32_t(int32_t module, int32_t pin)>;
 // {"type":"values","values":{"MODULE.PIN_POSITION": value...}}
 std::string panelValuesJson(const Patch& patch, const PanelGraph& panel,
                             const AudioValue& audio_value);
