@@ -81,8 +81,18 @@ TEST(PxhostLiveScript, EveryStepKindPlaysAsOfflineAtTheWallClocksPace) {
             "timeout 120 jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & jackd=$!\n"
             "trap 'kill $jackd 2>/dev/null; wait $jackd' EXIT\n"
             "for i in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done\n" +
-            runs,
+            runs +
+            // The server's period changes between a script's set and its show: the graph
+            // made anew keeps the value.
+            "printf 'set side.Y1 -20\\nat 700\\nshow\\n' > period.script\n"
+            "(sleep 0.35; jack_bufsize 512 >/dev/null 2>&1) & bufsize=$!\n"
+            "timeout 30 \"$PXHOST\" patch \"" +
+            PX_DOCS_DIR + "/../examples/patches/widen.toml\" --live --script period.script " +
+            "--seconds 1 > period.txt 2>&1\nwait $bufsize\n",
         folder);
+    const std::string period = pxtest::readFile(folder / "period.txt");
+    EXPECT_NE(period.find(" of 512 frames"), std::string::npos) << period;
+    EXPECT_NE(period.find("show   side pin 7 \"Y1\" = -20\n"), std::string::npos) << period;
     for (const LiveStepCase& step : liveStepCases()) {
         SCOPED_TRACE(step.name);
         const std::string printed = pxtest::readFile(folder / (std::string(step.name) + ".txt"));

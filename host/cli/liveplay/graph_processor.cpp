@@ -49,7 +49,11 @@ std::vector<std::string> GraphProcessor::inputNames() const { return m_channels.
 std::vector<std::string> GraphProcessor::outputNames() const { return m_channels.outputs; }
 
 void GraphProcessor::prepare(float sample_rate, int32_t period) {
-    // A new rate or period is a new graph, every module opened for it, as the host does.
+    // A new rate or period is a new graph, every module opened for it, as the host does;
+    // it gets the values the old one held, however they were set.
+    if (m_graph) {
+        keepInputValues();
+    }
     finish();
     AudioGraphSetup setup;
     setup.sample_rate = sample_rate;
@@ -99,6 +103,27 @@ void GraphProcessor::process(const float* const* inputs, float* const* outputs, 
         }
         m_tap->write(m_interleaved.data(), count);
     }
+}
+
+void GraphProcessor::keepInputValues() {
+    for (const Shown& shown : m_shown) {
+        const PinInfo& pin = m_patch.modules[static_cast<size_t>(shown.module)].pinAt(shown.pin);
+        if (pin.direction == DR_IN && !fedByWire(shown.module, shown.pin)) {
+            m_set[static_cast<size_t>(shown.module)][static_cast<size_t>(shown.pin)] =
+                m_graph->memberValue(shown.module, shown.pin);
+        }
+    }
+}
+
+bool GraphProcessor::fedByWire(int32_t module, int32_t pin) const {
+    for (const auto* wires : {&m_patch.audio, &m_patch.values}) {
+        for (const PatchWire& wire : *wires) {
+            if (wire.to.module == module && wire.to.pin == pin) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void GraphProcessor::publish() {

@@ -67,6 +67,9 @@ private:
         int32_t pin = 0;
     };
     void keepReports();
+    // The audio-side inputs no wire feeds, as the graph holds them, for the next graph.
+    void keepInputValues();
+    bool fedByWire(int32_t module, int32_t pin) const;
     void publish();
 
     const Patch& m_patch;
