@@ -188,8 +188,7 @@ private:
                 continue;
             }
             size_t got = m_source->read(frames.data(), kReadFrames);
-            if (got == 0 && m_options.loop) {
-                m_source->rewind();
+            if (got == 0 && m_options.loop && m_source->rewind()) {
                 got = m_source->read(frames.data(), kReadFrames);
             }
             if (got == 0) {

@@ -12,21 +12,13 @@
 
 #include "block_processor.h"
 #include "callback_timing.h"
+#include "frame_source.h"
 #include "realtime_watch.h"
 
 namespace pxlive {
 
 // Decoded frames, interleaved, read ahead of the callback (io/sound_file in pxhost).
-class FrameSource {
-public:
-    virtual ~FrameSource() = default;
-    // [any]
-    virtual int32_t channels() const = 0;
-    // [any] Up to `frames` frames; 0 at the end. On the reader thread alone once it runs.
-    virtual size_t read(float* interleaved, size_t frames) = 0;
-    // [any] Back to the first frame (for --loop), on the reader thread alone once it runs.
-    virtual void rewind() = 0;
-};
+using FrameSource = pxhost::FrameSource;
 
 struct SessionOptions {
     std::string client_name = "pxhost";

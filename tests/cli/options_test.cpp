@@ -189,7 +189,7 @@ TEST(PxhostOptions, TheParserBoundsEachOptionByItsRow) {
 }
 
 // An offline patch refuses what only a live run does, and a live one what only an offline
-// or panel run does, before reading the patch.
+// run does (a panel's options want --panel, live or not), before reading the patch.
 TEST(PxhostOptions, EachRunRefusesTheOptionsOfAnother) {
     ScratchFolder folder;
     const struct {
@@ -202,7 +202,7 @@ TEST(PxhostOptions, EachRunRefusesTheOptionsOfAnother) {
         {{"--connect"}, "--connect is for --live runs"},
         {{"--live", "--block", "64"}, "--block is for offline runs, not --live"},
         {{"--live", "--threads"}, "--threads is for offline runs, not --live"},
-        {{"--live", "--port", "1"}, "--port is for the panel's run, not --live"},
+        {{"--live", "--port", "1"}, "--port and --open are for --panel"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"patch", "missing.toml", "in.wav", "out.wav"};

@@ -87,7 +87,10 @@ TEST_F(EngineTest, AScriptsTimelineSaysWhatTheFullExchangeDropped) {
     pxcli::PatchStream stream(graph, nullptr, nullptr, std::nullopt);
     const auto driver = pxcli::AudioDriver::make(stream, graph, false);
     std::ostringstream timeline;
-    pxcli::PatchScript script(timeline, patch, play, panel, graph, *driver, exchange);
+    pxcli::PatchScript script(
+        timeline, patch, play, panel,
+        [&graph](int32_t module, int32_t pin) { return graph.memberValue(module, pin); }, *driver,
+        exchange);
     script.flush();
     for (const pxcli::ScriptStep& step : steps) {
         script.execute(step);

@@ -10,7 +10,8 @@ module writes or a wire feeds), that a position chosen on the page changes the l
 text, that an empty or non-numeric number is refused in place and not sent, that the
 blinker's lamp blinks once switched on, that the cards fit 1200 x 800 and a phone's width,
 that bad messages are answered with an error while the run goes on, that a patch played
-over a file shows moving meters and a goniometer, and that requests
+over a file shows moving meters and a goniometer, as does one the JACK server plays
+(--live, on a dummy server of the test's own), and that requests
 without the token, with a foreign Host or from a foreign Origin are refused. pxhost and the
 browser are always stopped; every wait is bounded.
 """
@@ -282,17 +283,9 @@ def check_meters(pxhost, work, profile, screenshot):
                  "--seconds", str(RUN_LIMIT_S)], log)
             driver = browser(profile)
             driver.get(address)
-            wait = WebDriverWait(driver, WAIT_S)
-            wait.until(lambda d: d.find_elements(By.ID, "meter-1"))
-            peaks = set()
-            started = time.monotonic()
-            while time.monotonic() - started < METER_WATCH_S:
-                peaks.add(driver.find_element(By.ID, "meter-0").get_attribute("data-peak"))
-                time.sleep(0.1)
+            peaks, points, correlation = watch_meters(driver)
             check(len(peaks) > 2, "the meters move while the patch plays (%d readings)"
                   % len(peaks))
-            points = int(driver.find_element(By.ID, "scope").get_attribute("data-points") or 0)
-            correlation = float(text_of(driver, "correlation"))
             check(points > 0 and -1 <= correlation <= 1,
                   "the goniometer draws %d points, correlation %.2f" % (points, correlation))
             if screenshot:
@@ -305,6 +298,76 @@ def check_meters(pxhost, work, profile, screenshot):
         if process is not None and process.poll() is None:
             process.kill()
             process.wait()
+
+
+def start_jack():
+    """A dummy JACK server under a name of this test's own, so runs side by side never
+    meet; None where jackd is not installed."""
+    if shutil.which("jackd") is None or shutil.which("jack_lsp") is None:
+        return None, None
+    env = dict(os.environ, JACK_DEFAULT_SERVER="pxhost-browser-test-%d" % os.getpid())
+    server = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000",
+                               "-p", "256"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, env=env)
+    deadline = time.monotonic() + START_TIMEOUT_S
+    while time.monotonic() < deadline:
+        if subprocess.run(["jack_lsp"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            return server, env
+        time.sleep(0.1)
+    server.terminate()
+    server.wait()
+    raise RuntimeError("the dummy JACK server did not start")
+
+
+def watch_meters(driver):
+    """The peaks the first channel's meter shows over METER_WATCH_S, and the goniometer's
+    points and correlation."""
+    WebDriverWait(driver, WAIT_S).until(lambda d: d.find_elements(By.ID, "meter-1"))
+    peaks = set()
+    started = time.monotonic()
+    while time.monotonic() - started < METER_WATCH_S:
+        peaks.add(driver.find_element(By.ID, "meter-0").get_attribute("data-peak"))
+        time.sleep(0.1)
+    points = int(driver.find_element(By.ID, "scope").get_attribute("data-points") or 0)
+    return peaks, points, float(text_of(driver, "correlation"))
+
+
+def check_live_meters(pxhost, work, profile, screenshot):
+    """patch widen.toml IN --live --loop --panel on a dummy JACK server: the page of the
+    patch the server plays, its meters moving and the pair on the goniometer."""
+    server, env = start_jack()
+    if server is None:
+        print("skip the live case: jackd or jack_lsp is not installed")
+        return
+    widen = os.path.join(os.path.dirname(os.path.abspath(sys.argv[2])), "widen.toml")
+    noise = os.path.join(work, "noise.wav")
+    process = None
+    driver = None
+    try:
+        with open(os.path.join(work, "live.log"), "w") as log:
+            process, address, _, _ = start_pxhost(
+                [pxhost, "patch", widen, noise, "--live", "--loop", "--panel",
+                 "--seconds", str(RUN_LIMIT_S)], log, env)
+            driver = browser(profile)
+            driver.get(address)
+            peaks, points, correlation = watch_meters(driver)
+            check(len(peaks) > 2, "the meters of the live run move (%d readings)" % len(peaks))
+            check(points > 0 and -1 <= correlation <= 1,
+                  "the live goniometer draws %d points, correlation %.2f"
+                  % (points, correlation))
+            if screenshot:
+                driver.save_screenshot(screenshot)
+            driver.find_element(By.ID, "stop").click()
+            check(process.wait(timeout=WAIT_S) == 0, "the live run ends with status 0 on Stop")
+    finally:
+        if driver is not None:
+            driver.quit()
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+        server.terminate()
+        server.wait(timeout=WAIT_S)
 
 
 def check_run_panel(pxhost, work):
@@ -360,6 +423,8 @@ def main():
         check_run_panel(pxhost, work)
         check_meters(pxhost, work, os.path.join(work, "profile-meters"),
                      screenshot and screenshot.replace(".png", "-audio.png"))
+        check_live_meters(pxhost, work, os.path.join(work, "profile-live"),
+                          screenshot and screenshot.replace(".png", "-live.png"))
     except Exception as error:  # reported as a failure, after everything is stopped
         failures.append(repr(error))
         print("FAIL", repr(error))

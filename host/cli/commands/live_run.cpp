@@ -1,12 +1,15 @@
 #include "commands/live_run.h"
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "cli_error.h"
 #include "commands/option_table.h"
+#include "engine/patch_report.h"
+#include "host_clock.h"
 #include "io/interruption.h"
 #include "liveplay/live_report.h"
 #include "liveplay/live_script.h"
@@ -26,7 +29,8 @@ pxlive::SessionOptions liveSessionOptions(const Arguments& args) {
 
 int runLive(const Arguments& args, const pxlive::SessionOptions& options, const char* command,
             const Patch& patch, GraphProcessor& processor, FileSource* source,
-            std::optional<int32_t> module, const char* setting_form) {
+            std::optional<int32_t> module, const char* setting_form, PanelGraph& panel,
+            const LiveExtras& extras) {
     HostExchange& exchange = processor.exchange();
     for (const std::string& setting : args.values("set")) {
         try {
@@ -50,26 +54,56 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
         std::string("pxhost ") + command, setting_form, exchange);
     std::optional<LiveScript> script;
     if (const auto path = args.value("script")) {
-        script.emplace(*path, patch, module);
+        script.emplace(*path, patch, !module.has_value());
     }
     // SIGINT, SIGTERM and SIGHUP end the run with its report, then the program by the signal.
     const InterruptionScope reporting(InterruptionAnswer::kReport);
     std::atomic<bool> stop{false};
     pxlive::SessionReport report;
+    const auto start = std::chrono::steady_clock::now();
     try {
         report = pxlive::runSession(processor, source, options, stop, [&] {
             stop = interruption() != 0;
+            const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+            // The modules' clock follows the wall clock, as the server's periods do; while
+            // a script plays, its steps set it, at the times they happen.
+            if (!script || script->finished()) {
+                pxhost::HostClock::set(static_cast<int32_t>(now_ms));
+            }
+            // As offline, the page comes once the script has played.
+            if (extras.poll && (!script || script->finished()) && extras.poll(now_ms)) {
+                stop = true;
+            }
             typed.poll();
             if (script) {
-                script->poll(exchange);
+                // The timeline opens at the rate and period the server gave.
+                if (!script->started() && processor.period() > 0) {
+                    script->start(
+                        std::cout, processor.sampleRate(), processor.period(), panel,
+                        [&processor](int32_t m, int32_t pin) {
+                            return processor.shownValue(m, pin);
+                        },
+                        processor.exchange());
+                }
+                script->poll(now_ms);
             }
-            // No GUI side plays here: what the audio side sends one is let go, so that the
-            // ring never fills and nothing waits.
-            for (PinValue value; exchange.takeForPanel(value);) {
+            // Without a page, what the audio side sends the GUI sides is still taken once
+            // no script step does, so the ring never fills and nothing waits.
+            if (!extras.poll && (!script || script->finished())) {
+                panel.takeFromAudio();
+                panel.clearLogs();
             }
         });
     } catch (const std::runtime_error& error) {
         throw CliError(error.what());
+    }
+    if (extras.end) {
+        extras.end();
+    }
+    if (script && script->started()) {
+        script->end();
     }
     const bool broke = printLiveReport(std::cout, command, report, processor.moduleTallies());
     printLiveStates(std::cout, patch, processor);
@@ -77,6 +111,10 @@ int runLive(const Arguments& args, const pxlive::SessionOptions& options, const 
         std::cout << "exchange: " << lost.to_audio << " values to the audio side and "
                   << lost.to_panel << " to the GUI sides refused, the rings being full\n";
     }
+    if (panel.initialised()) {
+        panel.close();
+    }
+    printPanelFindings(std::cout, panel);
     if (report.server_stopped) {
         throw CliError("the JACK server stopped");
     }

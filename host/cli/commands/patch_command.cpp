@@ -229,7 +229,7 @@ const CommandUsage kPatchUsage{
      &kThreadsOption,
      {&kStrictOutputOption,
       "with --live, any allocation, lock, sleep or I/O in the audio callback"},
-     {&kPanelOption, "or --seconds"},
+     {&kPanelOption, "or --seconds; with --live, at the server's pace"},
      &kPortOption,
      &kOpenOption,
      &kLiveOption,

@@ -7,17 +7,53 @@
 #include "cli_error.h"
 #include "commands/command_usage.h"
 #include "commands/live_run.h"
+#include "commands/panel_option.h"
+#include "engine/panel_graph.h"
 #include "engine/patch_file.h"
 #include "engine/patch_wiring.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
+#ifdef PXHOST_PANEL
+#include "panel/audio_meter.h"
+#include "panel/live_panel.h"
+#endif
 
 namespace pxcli {
+namespace {
+
+#ifdef PXHOST_PANEL
+// The page shows the patch the server plays: the GUI sides beside the audio side, on the
+// main thread between the server's periods, the meters fed by the audio thread.
+int playWithPanel(const Arguments& args, const pxlive::SessionOptions& options, const Patch& patch,
+                  GraphProcessor& processor, FileSource* source) {
+    PanelGraph panel(patch, processor.exchange());
+    std::optional<AudioMeter> meter;
+    if (patch.output_channels > 0) {
+        meter.emplace(patch.output_channels);
+        processor.tap(&*meter);
+    }
+    LivePanel::AudioSide audio;
+    audio.value = [&processor](int32_t module, int32_t pin) {
+        return processor.shownValue(module, pin);
+    };
+    audio.set = [&processor](const PinValue& value) { return processor.exchange().toAudio(value); };
+    audio.meter = meter ? &*meter : nullptr;
+    LivePanel live(patch, panel, std::move(audio), panelPort(args), args.flag("open"), std::cout);
+    LiveExtras extras;
+    extras.poll = [&live](int64_t now_ms) { return live.poll(now_ms); };
+    extras.end = [&live] { live.stop(); };
+    return runLive(args, options, "patch", patch, processor, source, std::nullopt,
+                   "MODULE.PIN=VALUE", panel, extras);
+}
+#endif
+
+}  // namespace
+
 int patchLive(const Arguments& args) {
     // The server decides the period and rate, the ports are the output, and the audio side
-    // plays alone; the panel paces its run by the wall clock, a live run by the server.
+    // plays alone, or beside the GUI sides a page shows.
     args.refuseMode(OptionMode::kOffline, "for offline runs, not --live");
-    args.refuseMode(OptionMode::kPanel, "for the panel's run, not --live");
+    const bool panel_asked = panelRequested(args);
     if (args.positional().empty() || args.positional().size() > 2) {
         throw UsageError("usage: pxhost patch PATCH --live [IN] (the output is the ports)");
     }
@@ -35,8 +71,16 @@ int patchLive(const Arguments& args) {
     GraphProcessor processor(
         patch, verbosity() == Verbosity::kVerbose ? kLiveStatesVerbose : kLiveStatesShown,
         GraphProcessor::patchChannels(patch));
-    return runLive(args, options, "patch", patch, processor, source.get(), std::nullopt,
-                   "MODULE.PIN=VALUE");
+    if (!panel_asked) {
+        PanelGraph panel(patch, processor.exchange());
+        return runLive(args, options, "patch", patch, processor, source.get(), std::nullopt,
+                       "MODULE.PIN=VALUE", panel);
+    }
+#ifdef PXHOST_PANEL
+    return playWithPanel(args, options, patch, processor, source.get());
+#else
+    return kExitSuccess;  // panelRequested() refused --panel already
+#endif
 }
 
 }  // namespace pxcli

@@ -10,6 +10,7 @@
 #include "commands/live_run.h"
 #include "commands/option_table.h"
 #include "engine/one_module_patch.h"
+#include "engine/panel_graph.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
 #include "plugins/plugin_lookup.h"
@@ -44,8 +45,8 @@ const CommandUsage kPlayUsage{
      &kSecondsOption,
      &kLoopOption,
      {&kScriptOption,
-      "its at and set steps only, the times from the start of playback; each value is set at "
-      "the next period"},
+      "run's script at the wall clock's pace from the start of playback, its timeline "
+      "printed; each value reaches the audio side at the next period"},
      &kStrictRealtimeOption},
     "pxhost play matrixenc 0 in.wav --connect"};
 
@@ -74,7 +75,9 @@ int playCommand(const std::vector<std::string>& words) {
                            counted(inputs, "audio input", "audio inputs"));
         }
     }
-    return runLive(args, options, "play", patch, processor, source.get(), kOnlyModule, "PIN=VALUE");
+    PanelGraph panel(patch, processor.exchange());
+    return runLive(args, options, "play", patch, processor, source.get(), kOnlyModule, "PIN=VALUE",
+                   panel);
 }
 
 }  // namespace pxcli

@@ -10,6 +10,7 @@
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
 #include "engine/patch_player.h"
+#include "engine/patch_report.h"
 #include "engine/play_defaults.h"
 #include "engine/run_output.h"
 #include "io/file_clash.h"
@@ -36,15 +37,6 @@ std::vector<std::string> names(const std::vector<PinInfo>& pins) {
         out.push_back(pin.name);
     }
     return out;
-}
-
-// What the module reported while it played: output states and sleeps.
-void printReport(std::ostream& out, const RenderReport& report,
-                 const std::vector<PinInfo>& out_pins) {
-    printStateReport(out, report, out_pins, "  ", "the module ");
-    for (const std::string& finding : repeatsCounted(report.findings)) {
-        out << "  host finding: " << finding << '\n';
-    }
 }
 
 // What render reports, as the one JSON document on standard output.
@@ -275,7 +267,7 @@ void reportRender(const RenderRequest& request, const RenderModule& loaded, cons
     if (run.resampled()) {
         text << "  resampled from " << run.in_rate << " Hz (libsoxr, high quality)\n";
     }
-    printReport(text, run.report, loaded.out_pins);
+    printModuleReport(text, run.report, loaded.out_pins, nullptr, true);
     if (verbosity() == Verbosity::kVerbose) {
         text << "  read as " << run.encoding << ", written as " << request.format.name << '\n';
         if (request.dither) {

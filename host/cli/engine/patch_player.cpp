@@ -40,7 +40,10 @@ void PatchPlayer::play(std::ostream& timeline) {
         m_panel.close();
         return;
     }
-    PatchScript script(timeline, m_patch, m_play, m_panel, m_graph, *driver, m_exchange);
+    PatchScript script(
+        timeline, m_patch, m_play, m_panel,
+        [this](int32_t module, int32_t pin) { return m_graph.memberValue(module, pin); }, *driver,
+        m_exchange);
     script.flush();
     for (const ScriptStep& step : *m_play.script) {
         script.execute(step);

@@ -6,6 +6,29 @@
 
 namespace pxcli {
 
+void printModuleReport(std::ostream& out, const RenderReport& report,
+                       const std::vector<PinInfo>& out_pins, const PatchModule* module,
+                       bool states) {
+    if (states) {
+        if (module != nullptr) {
+            out << "  " << module->name << " (" << module->info.name << ")\n";
+            printStateReport(out, report, out_pins, "    ", "");
+        } else {
+            printStateReport(out, report, out_pins, "  ", "the module ");
+        }
+    }
+    const std::string named = module != nullptr ? module->name + ": " : "";
+    for (const std::string& finding : repeatsCounted(report.findings)) {
+        out << "  host finding: " << named << finding << '\n';
+    }
+}
+
+void printPanelFindings(std::ostream& out, const PanelGraph& panel) {
+    for (const std::string& finding : repeatsCounted(panel.findings())) {
+        out << "  host finding: " << finding << '\n';
+    }
+}
+
 void printPatchReport(std::ostream& out, const Patch& patch, const AudioGraph& graph,
                       const PanelGraph& panel, const PatchOutcome& outcome, bool states) {
     if (states) {
@@ -21,18 +44,9 @@ void printPatchReport(std::ostream& out, const Patch& patch, const AudioGraph& g
     }
     for (size_t m = 0; m < patch.modules.size(); ++m) {
         const PatchModule& module = patch.modules[m];
-        const RenderReport& report = graph.report(m);
-        if (states) {
-            out << "  " << module.name << " (" << module.info.name << ")\n";
-            printStateReport(out, report, audioPins(module.pins, DR_OUT), "    ", "");
-        }
-        for (const std::string& finding : repeatsCounted(report.findings)) {
-            out << "  host finding: " << module.name << ": " << finding << '\n';
-        }
+        printModuleReport(out, graph.report(m), audioPins(module.pins, DR_OUT), &module, states);
     }
-    for (const std::string& finding : repeatsCounted(panel.findings())) {
-        out << "  host finding: " << finding << '\n';
-    }
+    printPanelFindings(out, panel);
 }
 
 }  // namespace pxcli

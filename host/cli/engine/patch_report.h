@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/audio_graph.h"
 #include "engine/panel_graph.h"
@@ -20,6 +21,15 @@ struct PatchOutcome {
     StreamTotals totals;
     bool truncated = false;
 };
+
+// [ui] One module's part of a report: with `states`, its output states and sleeps, then the
+// host's findings. A patch's module (`module`) heads its part and names its findings;
+// render's one module (null) does neither.
+void printModuleReport(std::ostream& out, const RenderReport& report,
+                       const std::vector<PinInfo>& out_pins, const PatchModule* module,
+                       bool states);
+// [ui] What the host noticed of the GUI sides.
+void printPanelFindings(std::ostream& out, const PanelGraph& panel);
 
 // [ui] With `states`, the output states and sleeps of every module; the host's findings always.
 void printPatchReport(std::ostream& out, const Patch& patch, const AudioGraph& graph,

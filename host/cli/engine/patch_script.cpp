@@ -77,14 +77,14 @@ PinValue resolveLiveSetting(const Patch& patch, const std::string& pin_text,
 }
 
 PatchScript::PatchScript(std::ostream& out, const Patch& patch, const PatchPlay& play,
-                         PanelGraph& panel, AudioGraph& graph, AudioDriver& driver,
+                         PanelGraph& panel, AudioValue audio_value, AudioDriver& driver,
                          HostExchange& exchange)
     : ScriptStepper(play.clock_start),
       m_patch(patch),
       m_rate(play.setup.sample_rate),
       m_name_modules(play.name_modules),
       m_panel(panel),
-      m_graph(graph),
+      m_audio_value(std::move(audio_value)),
       m_driver(driver),
       m_exchange(exchange) {
     m_timelines.reserve(patch.modules.size());
@@ -237,7 +237,7 @@ void PatchScript::show() {
         for (size_t p = 0; p < module.pins.size(); ++p) {
             const PinInfo& pin = module.pins[p];
             const std::string value = shownPinValue(pin, gui, [&] {
-                return m_graph.memberValue(static_cast<int32_t>(m), static_cast<int32_t>(p));
+                return m_audio_value(static_cast<int32_t>(m), static_cast<int32_t>(p));
             });
             m_timelines[m].line(
                 pxhost::HostClock::now(), "show",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio_driver.h"
+#include "engine/audio_value.h"
 #include "engine/panel_graph.h"
 #include "engine/patch_player.h"
 #include "engine/run_script.h"
@@ -31,9 +32,9 @@ PinValue resolveLiveSetting(const Patch& patch, int32_t module, const std::strin
 
 class PatchScript : public ScriptStepper {
 public:
-    // [ui]
+    // [ui] `audio_value` reads the audio side's value pins for show.
     PatchScript(std::ostream& out, const Patch& patch, const PatchPlay& play, PanelGraph& panel,
-                AudioGraph& graph, AudioDriver& driver, HostExchange& exchange);
+                AudioValue audio_value, AudioDriver& driver, HostExchange& exchange);
 
     // [ui]
     void flush() override;
@@ -72,7 +73,7 @@ private:
     float m_rate;
     bool m_name_modules;
     PanelGraph& m_panel;
-    AudioGraph& m_graph;
+    AudioValue m_audio_value;
     AudioDriver& m_driver;
     HostExchange& m_exchange;
     uint64_t m_lost_told = 0;           // of the exchange's overflows, already on the timeline

@@ -1,20 +1,16 @@
 // Where a player's interleaved frames come from and go to: a sound file, or signals held
-// in memory (pxhost plot's sweep).
+// in memory (pxhost plot's sweep). The source is the host's one interface, which the live
+// client reads too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "frame_source.h"
+
 namespace pxcli {
 
-class FrameSource {
-public:
-    virtual ~FrameSource() = default;
-    virtual int32_t channels() const = 0;
-    // Reads up to `frames` interleaved frames; fewer only at the end.
-    virtual size_t read(float* interleaved, size_t frames) = 0;
-    virtual int64_t framesRead() const = 0;
-};
+using FrameSource = pxhost::FrameSource;
 
 class FrameSink {
 public:

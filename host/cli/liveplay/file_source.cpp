@@ -9,6 +9,9 @@ size_t FileSource::read(float* interleaved, size_t frames) {
     return m_reader->read(interleaved, frames);
 }
 
-void FileSource::rewind() { m_reader = std::make_unique<SoundReader>(m_path); }
+bool FileSource::rewind() {
+    m_reader = std::make_unique<SoundReader>(m_path);
+    return true;
+}
 
 }  // namespace pxcli

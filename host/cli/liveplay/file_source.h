@@ -14,8 +14,10 @@ public:
     explicit FileSource(std::string path);
     int32_t channels() const override { return m_reader->channels(); }
     size_t read(float* interleaved, size_t frames) override;
+    // Since the file was last opened.
+    int64_t framesRead() const override { return m_reader->framesRead(); }
     // Opens the file again.
-    void rewind() override;
+    bool rewind() override;
 
 private:
     std::string m_path;

@@ -30,10 +30,19 @@ GraphProcessor::GraphProcessor(const Patch& patch, size_t states_kept, Channels 
       m_channels(std::move(channels)),
       m_exchange(kLiveExchangeRoom),
       m_tallies(std::make_unique<pxrt::Tally[]>(patch.modules.size())) {
-    for (const PatchModule& module : patch.modules) {
+    for (size_t m = 0; m < patch.modules.size(); ++m) {
+        const PatchModule& module = patch.modules[m];
         m_set.emplace_back(module.pins.size());
         m_reports.emplace_back().outputs.resize(audioPins(module.pins, DR_OUT).size());
+        m_shown_from.push_back(m_shown.size());
+        for (size_t p = 0; p < module.pins.size(); ++p) {
+            const PinInfo& pin = module.pins[p];
+            if (!pin.isAudio() && !pin.onGuiSide() && pin.datatype != DT_TEXT) {
+                m_shown.push_back({static_cast<int32_t>(m), static_cast<int32_t>(p)});
+            }
+        }
     }
+    m_shown_values = std::make_unique<std::atomic<int32_t>[]>(m_shown.size());
 }
 
 std::vector<std::string> GraphProcessor::inputNames() const { return m_channels.inputs; }
@@ -42,9 +51,13 @@ std::vector<std::string> GraphProcessor::outputNames() const { return m_channels
 
 void GraphProcessor::prepare(float sample_rate, int32_t period) {
     // A new rate or period is a new graph, every module opened for it, as the host does;
-    // this thread plays it until the first period comes.
+    // this thread plays it until the first period comes. It gets the values the old one
+    // held, however they were set.
     m_exchange.roles().bindAudio();
     m_audio_bound = false;
+    if (m_graph) {
+        keepInputValues();
+    }
     closeGraph();
     AudioGraphSetup setup;
     setup.sample_rate = sample_rate;
@@ -71,6 +84,10 @@ void GraphProcessor::prepare(float sample_rate, int32_t period) {
         std::fill_n(m_graph->inputChannel(k), period, 0.0f);
     }
     m_graph->run(period);
+    publish();
+    m_interleaved.assign(static_cast<size_t>(period) * m_channels.outputs.size(), 0.0f);
+    m_rate = sample_rate;
+    m_period = period;
 }
 
 void GraphProcessor::takeValues() {
@@ -93,6 +110,51 @@ void GraphProcessor::process(const float* const* inputs, float* const* outputs, 
     for (int32_t k = 0; k < m_patch.output_channels; ++k) {
         std::copy_n(m_graph->outputChannel(k), frames, outputs[k]);
     }
+    publish();
+    const auto channels = static_cast<size_t>(m_patch.output_channels);
+    const auto count = static_cast<size_t>(frames);
+    if (m_tap != nullptr && count * channels <= m_interleaved.size()) {
+        for (size_t k = 0; k < channels; ++k) {
+            for (size_t f = 0; f < count; ++f) {
+                m_interleaved[f * channels + k] = outputs[k][f];
+            }
+        }
+        m_tap->write(m_interleaved.data(), count);
+    }
+}
+
+void GraphProcessor::keepInputValues() {
+    for (const Shown& shown : m_shown) {
+        const PinInfo& pin = m_patch.modules[static_cast<size_t>(shown.module)].pinAt(shown.pin);
+        if (pin.direction == DR_IN && !fedByWire(shown.module, shown.pin)) {
+            m_set[static_cast<size_t>(shown.module)][static_cast<size_t>(shown.pin)] =
+                m_graph->memberValue(shown.module, shown.pin);
+        }
+    }
+}
+
+bool GraphProcessor::fedByWire(int32_t module, int32_t pin) const {
+    return m_patch.feed({module, pin}) != PinFeed::kNone;
+}
+
+void GraphProcessor::publish() {
+    for (size_t k = 0; k < m_shown.size(); ++k) {
+        m_shown_values[k].store(m_graph->memberValue(m_shown[k].module, m_shown[k].pin),
+                                std::memory_order_relaxed);
+    }
+}
+
+int32_t GraphProcessor::shownValue(int32_t module, int32_t pin) const {
+    const size_t from = m_shown_from.at(static_cast<size_t>(module));
+    const size_t to = static_cast<size_t>(module) + 1 < m_shown_from.size()
+                          ? m_shown_from[static_cast<size_t>(module) + 1]
+                          : m_shown.size();
+    for (size_t k = from; k < to; ++k) {
+        if (m_shown[k].pin == pin) {
+            return m_shown_values[k].load(std::memory_order_relaxed);
+        }
+    }
+    return 0;
 }
 
 PinValue GraphProcessor::parseSetting(const std::string& text,

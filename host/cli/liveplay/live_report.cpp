@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/patch_report.h"
 #include "px_codes.h"
 #include "text/text_format.h"
 
@@ -70,11 +71,7 @@ bool printLiveReport(std::ostream& out, const std::string& word,
 void printLiveStates(std::ostream& out, const Patch& patch, const GraphProcessor& processor) {
     for (size_t m = 0; m < patch.modules.size(); ++m) {
         const PatchModule& module = patch.modules[m];
-        out << "  " << module.name << " (" << module.info.name << ")\n";
-        printStateReport(out, processor.report(m), audioPins(module.pins, DR_OUT), "    ", "");
-        for (const std::string& finding : repeatsCounted(processor.report(m).findings)) {
-            out << "  host finding: " << module.name << ": " << finding << '\n';
-        }
+        printModuleReport(out, processor.report(m), audioPins(module.pins, DR_OUT), &module, true);
     }
 }
 

@@ -1,35 +1,50 @@
-// run's script played live: `at MS` and `set PIN VALUE` only, the times on the wall
-// clock from the start of playback; each value reaches the callback at the next period.
-// The GUI steps (init, preset, idle, show, host-state) have no GUI side to act on.
+// run's script played live by the engine's script player, at the wall clock's pace: each
+// step is carried out once its time has come, counted from the start of playback, and
+// printed on the timeline at the time it happened. Values for the audio side reach it at
+// the next period; the GUI steps (init, host-state, preset, set of a GUI pin, idle, show)
+// act on the GUI sides, which run on the main thread.
 #pragma once
 
-#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/audio_value.h"
 #include "engine/host_exchange.h"
-#include "engine/patch_wiring.h"
+#include "engine/panel_graph.h"
+#include "engine/patch_script.h"
+#include "liveplay/live_driver.h"
 
 namespace pxcli {
 
 class LiveScript {
 public:
-    // [ui] Reads and checks the script at `path`; `module` set: pins are that module's (play),
-    // otherwise MODULE.PIN (patch). Throws CliError naming the line.
-    LiveScript(const std::string& path, const Patch& patch, std::optional<int32_t> module);
+    // [ui] Reads and checks the script at `path` as the offline run does: pins are
+    // MODULE.PIN (`name_modules`) or the one module's; throws CliError naming the line.
+    LiveScript(const std::string& path, const Patch& patch, bool name_modules);
 
-    // [ui] Sends every value whose time has come; the first call starts the clock.
-    void poll(HostExchange& exchange);
+    // [ui] Once the server gave its rate and period: the timeline's opening lines.
+    void start(std::ostream& out, float sample_rate, int32_t period, PanelGraph& panel,
+               AudioValue audio_value, HostExchange& exchange);
+    bool started() const { return m_player != nullptr; }
+    bool finished() const { return m_next == m_steps.size(); }
+    // [ui] Carries out every step whose time has come by `now_ms`; throws CliError.
+    void poll(int64_t now_ms);
+    // [ui] The end of the run on the timeline.
+    void end() { m_player->end(); }
 
 private:
-    struct Timed {
-        int64_t ms = 0;
-        PinValue value;
-    };
-    std::vector<Timed> m_timed;
+    const Patch& m_patch;
+    bool m_name_modules;
+    std::vector<ScriptStep> m_steps;
     size_t m_next = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_start;
+    std::optional<int32_t> m_idle_left;  // of the idle step under way, in ms
+    PatchPlay m_play;
+    LiveDriver m_driver;
+    std::unique_ptr<PatchScript> m_player;
 };
 
 }  // namespace pxcli

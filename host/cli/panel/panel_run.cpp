@@ -9,6 +9,7 @@
 #include "io/interruption.h"
 #include "panel/browser_opener.h"
 #include "panel/panel_message.h"
+#include "panel/panel_setting.h"
 #include "panel/panel_view.h"
 #include "panel/update_pacer.h"
 
@@ -17,18 +18,6 @@ namespace {
 
 // The host's idle rate, as a script's idle steps default to.
 constexpr auto kTick = std::chrono::milliseconds(kDefaultIdleEveryMs);
-const std::string kScriptLinePrefix = "script line 0: ";
-
-std::string withoutLine(const std::string& text) {
-    return text.rfind(kScriptLinePrefix, 0) == 0 ? text.substr(kScriptLinePrefix.size()) : text;
-}
-
-// The page offers no control for these; a message that sets one anyway is refused.
-void refuseUnsettable(const Patch& patch, const ScriptStep& step) {
-    if (const auto refusal = panelSettingRefusal(patch, step.module, step.pin_position)) {
-        throw CliError(step.pin + " " + *refusal);
-    }
-}
 
 }  // namespace
 
@@ -55,16 +44,10 @@ bool PanelRun::takeMessages(PatchScript& script) {
             stop = true;
         } else {
             const auto& set = std::get<PanelSet>(message);
-            std::vector<ScriptStep> steps(1);
-            steps[0].kind = ScriptStep::Kind::kSet;
-            steps[0].pin = set.pin;
-            steps[0].value = set.value;
             try {
-                resolvePatchScript(steps, m_patch, true);
-                refuseUnsettable(m_patch, steps[0]);
-                script.execute(steps[0]);
+                script.execute(resolvePanelSet(m_patch, set));
             } catch (const CliError& error) {
-                m_server.send(inbound.client, panelErrorJson(withoutLine(error.what()), set.pin));
+                m_server.send(inbound.client, panelErrorJson(error.what(), set.pin));
             }
         }
     }
@@ -108,7 +91,9 @@ void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& gr
             panel.idle();
         }
         script.flush();
-        std::string values = panelValuesJson(m_patch, panel, graph);
+        std::string values = panelValuesJson(m_patch, panel, [&graph](int32_t module, int32_t pin) {
+            return graph.memberValue(module, pin);
+        });
         // Levels move while anything plays: they are sent at the pacer's rate.
         const bool changed = values != shown || m_meter != nullptr;
         if (pacer.due(elapsed_ms, changed)) {

@@ -187,7 +187,8 @@ std::string panelMetersJson(const MeterReading& reading) {
     return dumped(message);
 }
 
-std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph) {
+std::string panelValuesJson(const Patch& patch, const PanelGraph& panel,
+                            const AudioValue& audio_value) {
     json values = json::object();
     for (size_t m = 0; m < patch.modules.size(); ++m) {
         const PatchModule& module = patch.modules[m];
@@ -203,8 +204,7 @@ std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const A
                 values[key] = pin.datatype == DT_TEXT ? json(gui->getText(pin.index))
                                                       : value(pin.datatype, gui->getInt(pin.index));
             } else if (pin.datatype != DT_TEXT) {
-                values[key] =
-                    value(pin.datatype, graph.memberValue(number, static_cast<int32_t>(p)));
+                values[key] = value(pin.datatype, audio_value(number, static_cast<int32_t>(p)));
             }
         }
     }

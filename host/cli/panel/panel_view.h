@@ -2,10 +2,11 @@
 // pins (a layout sent once), and their values (sent as they change).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "engine/audio_graph.h"
+#include "engine/audio_value.h"
 #include "engine/panel_graph.h"
 #include "engine/patch_wiring.h"
 #include "panel/audio_meter.h"
@@ -30,6 +31,7 @@ std::string panelLayoutJson(const Patch& patch, const PanelGraph& panel);
 // "correlation"} (levels in dB of full scale; points and correlation for a pair only)
 std::string panelMetersJson(const MeterReading& reading);
 // {"type":"values","values":{"MODULE.PIN_POSITION": value...}}
-std::string panelValuesJson(const Patch& patch, const PanelGraph& panel, const AudioGraph& graph);
+std::string panelValuesJson(const Patch& patch, const PanelGraph& panel,
+                            const AudioValue& audio_value);
 
 }  // namespace pxcli

@@ -1,0 +1,39 @@
+#include "panel/panel_setting.h"
+
+#include <string>
+#include <vector>
+
+#include "cli_error.h"
+#include "engine/patch_script.h"
+#include "panel/panel_view.h"
+
+namespace pxcli {
+namespace {
+
+// A page's set is one step of no file: the script's line number means nothing there.
+const std::string kScriptLinePrefix = "script line 0: ";
+
+std::string withoutLine(const std::string& text) {
+    return text.rfind(kScriptLinePrefix, 0) == 0 ? text.substr(kScriptLinePrefix.size()) : text;
+}
+
+}  // namespace
+
+ScriptStep resolvePanelSet(const Patch& patch, const PanelSet& set) {
+    std::vector<ScriptStep> steps(1);
+    steps[0].kind = ScriptStep::Kind::kSet;
+    steps[0].pin = set.pin;
+    steps[0].value = set.value;
+    try {
+        resolvePatchScript(steps, patch, true);
+    } catch (const CliError& error) {
+        throw CliError(withoutLine(error.what()));
+    }
+    // The page offers no control for these; a message that sets one anyway is refused.
+    if (const auto refusal = panelSettingRefusal(patch, steps[0].module, steps[0].pin_position)) {
+        throw CliError(set.pin + " " + *refusal);
+    }
+    return steps[0];
+}
+
+}  // namespace pxcli
