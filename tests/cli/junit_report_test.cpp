@@ -8,7 +8,7 @@
 #include <map>
 #include <tuple>
 
-#include "cli/validate/markup.h"
+#include "validate/markup.h"
 #include "validate_results.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // (The Windows files are checked the same way by scripts/check-realtime-windows.sh.)
 #include <gtest/gtest.h>
 
-#include "cli/validate/markup.h"
+#include "validate/markup.h"
 #include "validate_results.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the run, and --only / --module narrow a run without changing what still runs.
 #include <gtest/gtest.h>
 
-#include "cli/validate/markup.h"
+#include "validate/markup.h"
 #include "validate_results.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/patch_file.h"
-#include "engine/patch_player.h"
-#include "engine/patch_script.h"
-#include "engine/patch_wiring.h"
 #include "io/sound_file.h"
+#include "patch/patch_file.h"
+#include "patch/patch_wiring.h"
+#include "player/patch_player.h"
+#include "player/patch_script.h"
 
 namespace pxtest {
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "engine/audio_driver.h"
-#include "engine/patch_script.h"
 #include "engine_fixture.h"
+#include "player/patch_script.h"
 
 namespace pxtest {
 namespace {

@@ -1,7 +1,7 @@
 // A faulty patch file is refused before anything plays, naming the line at fault; a
 // misshapen one says what the entry should be.
-#include "cli_error.h"
 #include "engine_fixture.h"
+#include "text/cli_error.h"
 
 namespace pxtest {
 namespace {

@@ -1,6 +1,6 @@
 // A script is resolved before anything plays: each step a pin cannot take is refused
 // with its line, and a step that resolves keeps its pin and typed value.
-#include "engine/script_pins.h"
+#include "player/script_pins.h"
 
 #include <bit>
 

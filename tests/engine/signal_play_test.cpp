@@ -1,6 +1,6 @@
 // Signals played from memory (pxhost plot's sweep) go through the same stream as a file:
 // the same samples, whatever the block, up to the signal's last frame.
-#include "engine/signal_play.h"
+#include "player/signal_play.h"
 
 #include "engine_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "cli_error.h"
 #include "engine_fixture.h"
+#include "text/cli_error.h"
 #ifdef PXHOST_LIVE
 #include "liveplay/graph_processor.h"
 #endif

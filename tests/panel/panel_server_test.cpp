@@ -13,7 +13,7 @@
 #include <functional>
 #include <regex>
 
-#include "cli_error.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

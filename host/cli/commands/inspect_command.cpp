@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "io/sound_file.h"
+#include "text/cli_error.h"
 #include "text/text_format.h"
 #include "text/text_table.h"
 #include "validate/json_writer.h"

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "plugins/plugin_listing.h"
+#include "text/cli_error.h"
 #include "text/text_format.h"
 #include "text/text_table.h"
 

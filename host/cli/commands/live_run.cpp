@@ -6,14 +6,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli_error.h"
 #include "commands/option_table.h"
-#include "engine/patch_report.h"
 #include "host_clock.h"
 #include "io/interruption.h"
 #include "liveplay/live_report.h"
 #include "liveplay/live_script.h"
 #include "liveplay/typed_commands.h"
+#include "player/patch_report.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 pxlive::SessionOptions liveSessionOptions(const Arguments& args) {

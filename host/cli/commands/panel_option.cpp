@@ -1,7 +1,7 @@
 #include "commands/panel_option.h"
 
-#include "cli_error.h"
 #include "commands/option_table.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 bool panelRequested(const Arguments& args) {

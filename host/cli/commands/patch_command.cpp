@@ -7,20 +7,20 @@
 #include <fstream>
 #include <iostream>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "commands/panel_option.h"
-#include "engine/patch_file.h"
-#include "engine/patch_player.h"
-#include "engine/patch_report.h"
-#include "engine/patch_script.h"
-#include "engine/patch_wiring.h"
 #include "engine/play_defaults.h"
 #include "engine/run_output.h"
 #include "io/file_clash.h"
 #include "io/interruption.h"
 #include "io/output_rules.h"
+#include "patch/patch_file.h"
+#include "patch/patch_wiring.h"
+#include "player/patch_player.h"
+#include "player/patch_report.h"
+#include "player/patch_script.h"
+#include "text/cli_error.h"
 #include "text/text_format.h"
 #ifdef PXHOST_PANEL
 #include "panel/audio_meter.h"

@@ -4,15 +4,15 @@
 #include <memory>
 #include <stdexcept>
 
-#include "cli_error.h"
 #include "commands/command_usage.h"
 #include "commands/live_run.h"
 #include "commands/panel_option.h"
 #include "engine/panel_graph.h"
-#include "engine/patch_file.h"
-#include "engine/patch_wiring.h"
 #include "liveplay/file_source.h"
 #include "liveplay/graph_processor.h"
+#include "patch/patch_file.h"
+#include "patch/patch_wiring.h"
+#include "text/cli_error.h"
 #ifdef PXHOST_PANEL
 #include "panel/audio_meter.h"
 #include "panel/live_panel.h"

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "arguments.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "plugins/pin_info.h"
 #include "plugins/plugin_lookup.h"

@@ -4,8 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/command_usage.h"
 #include "commands/live_run.h"
 #include "commands/option_table.h"
@@ -15,6 +14,7 @@
 #include "liveplay/graph_processor.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
+#include "text/cli_error.h"
 #include "text/text_format.h"
 
 namespace pxcli {

@@ -6,17 +6,17 @@
 #include <iostream>
 #include <sstream>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "engine/audio_render.h"
 #include "engine/one_module_patch.h"
 #include "engine/play_defaults.h"
-#include "engine/signal_play.h"
 #include "io/atomic_file.h"
 #include "io/file_clash.h"
+#include "player/signal_play.h"
 #include "plugins/plugin_lookup.h"
 #include "px_codes.h"
+#include "text/cli_error.h"
 #include "text/text_format.h"
 
 namespace pxcli {

@@ -3,17 +3,17 @@
 #include <iostream>
 #include <optional>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "commands/panel_option.h"
 #include "engine/one_module_patch.h"
-#include "engine/patch_player.h"
-#include "engine/patch_script.h"
 #include "engine/play_defaults.h"
-#include "engine/run_script.h"
+#include "player/patch_player.h"
+#include "player/patch_script.h"
+#include "player/run_script.h"
 #include "plugins/pin_info.h"
 #include "plugins/plugin_lookup.h"
+#include "text/cli_error.h"
 #include "text/text_format.h"
 #include "validate/json_writer.h"
 #ifdef PXHOST_PANEL

@@ -6,12 +6,12 @@
 #include <optional>
 #include <tuple>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "engine/play_defaults.h"
 #include "io/sound_file.h"
 #include "io/test_signal.h"
+#include "text/cli_error.h"
 #include "text/progress.h"
 #include "text/text_format.h"
 

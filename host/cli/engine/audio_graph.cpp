@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "cli_error.h"
 #include "engine/wire_value.h"
 #include "px_codes.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

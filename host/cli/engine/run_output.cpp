@@ -3,8 +3,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "cli_error.h"
 #include "io/output_rules.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

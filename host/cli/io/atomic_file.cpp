@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cli_error.h"
 #include "io/interruption.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

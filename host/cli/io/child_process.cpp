@@ -15,10 +15,10 @@
 #include <iostream>
 #include <thread>
 
-#include "cli_error.h"
 #include "io/atomic_file.h"
 #include "io/interruption.h"
 #include "module_crash.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

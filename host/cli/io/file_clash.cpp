@@ -9,8 +9,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "cli_error.h"
 #include "io/sound_file.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "cli_error.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 

@@ -1,6 +1,6 @@
 #include "io/resampled_source.h"
 
-#include "cli_error.h"
+#include "text/cli_error.h"
 
 #ifdef PXHOST_SOXR
 #include <soxr.h>

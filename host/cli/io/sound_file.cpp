@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli_error.h"
 #include "io/float_wav_header.h"
 #include "io/ogg_serial.h"
+#include "text/cli_error.h"
 #include "text/text_format.h"
 
 namespace pxcli {

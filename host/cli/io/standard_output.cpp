@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli_error.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 

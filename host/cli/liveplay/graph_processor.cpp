@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "cli_error.h"
-#include "engine/patch_script.h"
+#include "player/patch_script.h"
 #include "px_codes.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

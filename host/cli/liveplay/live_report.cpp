@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "engine/patch_report.h"
+#include "player/patch_report.h"
 #include "px_codes.h"
 #include "text/text_format.h"
 

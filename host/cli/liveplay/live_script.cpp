@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/run_script.h"
+#include "player/run_script.h"
 
 namespace pxcli {
 

@@ -2,11 +2,11 @@
 
 #include <variant>
 
-#include "cli_error.h"
 #include "panel/panel_message.h"
 #include "panel/panel_setting.h"
 #include "plugins/pin_info.h"
 #include "px_codes.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 

@@ -4,14 +4,14 @@
 #include <thread>
 #include <variant>
 
-#include "cli_error.h"
-#include "engine/patch_script.h"
 #include "io/interruption.h"
 #include "panel/browser_opener.h"
 #include "panel/panel_message.h"
 #include "panel/panel_setting.h"
 #include "panel/panel_view.h"
 #include "panel/update_pacer.h"
+#include "player/patch_script.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

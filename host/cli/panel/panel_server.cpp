@@ -15,9 +15,9 @@
 #include <thread>
 #include <utility>
 
-#include "cli_error.h"
 #include "panel/panel_access.h"
 #include "panel/panel_page.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_error.h"
-#include "engine/patch_script.h"
 #include "panel/panel_view.h"
+#include "player/patch_script.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

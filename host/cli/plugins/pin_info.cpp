@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "audio_instance.h"
-#include "cli_error.h"
 #include "pin_values.h"
 #include "px_codes.h"
 #include "px_rules.h"
+#include "text/cli_error.h"
 #include "text/suggestion.h"
 #include "text/text_format.h"
 

@@ -1,8 +1,8 @@
 #include "plugins/pin_settings.h"
 
-#include "cli_error.h"
 #include "plugins/pin_rule.h"
 #include "px_codes.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 

@@ -1,8 +1,8 @@
 #include "plugins/plugin_listing.h"
 
-#include "cli_error.h"
 #include "io/child_process.h"
 #include "plugins/plugin_lookup.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

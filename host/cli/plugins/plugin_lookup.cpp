@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "cli_error.h"
 #include "io/atomic_file.h"
 #include "io/child_process.h"
 #include "plugins/windows_host.h"
+#include "text/cli_error.h"
 #include "text/suggestion.h"
 #include "text/text_format.h"
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "cli_error.h"
 #include "io/file_clash.h"
 #include "plugin_library.h"
 #include "plugins/plugin_lookup.h"
 #include "plugins/report_merge.h"
+#include "text/cli_error.h"
 
 namespace pxcli {
 namespace {

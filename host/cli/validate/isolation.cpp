@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "cli_error.h"
 #include "io/child_process.h"
 #include "plugin_library.h"
 #include "plugins/plugin_lookup.h"
+#include "text/cli_error.h"
 
 namespace pxcli::validate {
 namespace {

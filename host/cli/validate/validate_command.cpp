@@ -14,14 +14,14 @@
 #include <random>
 #include <sstream>
 
-#include "arguments.h"
-#include "cli_error.h"
+#include "commands/arguments.h"
 #include "commands/option_table.h"
 #include "io/atomic_file.h"
 #include "io/file_clash.h"
 #include "io/interruption.h"
 #include "plugins/plugin_listing.h"
 #include "plugins/plugin_lookup.h"
+#include "text/cli_error.h"
 #include "text/suggestion.h"
 #include "text/text_table.h"
 #include "validate/isolation.h"
