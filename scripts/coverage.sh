@@ -42,11 +42,13 @@ gcovr --root . "$build" --filter 'sdk/' --filter 'modules/' --filter 'host/' \
   --exclude-throw-branches --gcov-ignore-parse-errors \
   --txt - --print-summary \
   --html-details "$report/index.html" --html-title "Coverage of sdk/, modules/ and host/"
+# Each folder's summary alone; its per-file table goes to a file of the build, never to
+# /dev/null, which gcovr, writing as root, would replace with a regular file.
 for folder in sdk modules host; do
   echo "$folder/:"
   # The skipped lines were reported above.
   gcovr --root . "$build" --filter "$folder/" --exclude-throw-branches --gcov-ignore-parse-errors \
-    --txt /dev/null --print-summary 2>/dev/null | grep -E '^(lines|branches):'
+    --txt "$build/$folder-files.txt" --print-summary 2>/dev/null | grep -E '^(lines|branches):'
 done
 echo "HTML report: $report/index.html"
 exit "$status"
