@@ -11,7 +11,9 @@ namespace pxcli {
 
 class FileSource final : public pxlive::FrameSource {
 public:
+    // [ui] Opens the file; throws CliError.
     explicit FileSource(std::string path);
+    // The rest as pxhost::FrameSource's: on the reader thread alone once it runs.
     int32_t channels() const override { return m_reader->channels(); }
     size_t read(float* interleaved, size_t frames) override;
     // Since the file was last opened.

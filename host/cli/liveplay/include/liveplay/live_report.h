@@ -13,12 +13,12 @@
 
 namespace pxcli {
 
-// Whether the callback made any watched call. `word` ("play") begins the first line.
+// [ui] Whether the callback made any watched call. `word` ("play") begins the first line.
 bool printLiveReport(std::ostream& out, const std::string& word,
                      const pxlive::SessionReport& report,
                      const std::vector<std::pair<std::string, const pxrt::Tally*>>& modules);
 
-// Every module's output states over the run, and the host's findings, as patch reports them.
+// [ui] Every module's output states over the run, and the host's findings, as patch reports them.
 void printLiveStates(std::ostream& out, const Patch& patch, const GraphProcessor& processor);
 
 }  // namespace pxcli
