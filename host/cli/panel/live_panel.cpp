@@ -45,23 +45,7 @@ void LivePanel::setPin(const ScriptStep& step) {
 }
 
 bool LivePanel::takeMessages() {
-    bool stop = false;
-    for (const PanelInbound& inbound : m_server.take()) {
-        const PanelMessage message = parsePanelMessage(inbound.text);
-        if (const auto* error = std::get_if<PanelError>(&message)) {
-            m_server.send(inbound.client, panelErrorJson(error->text));
-        } else if (std::holds_alternative<PanelStop>(message)) {
-            stop = true;
-        } else {
-            const auto& set = std::get<PanelSet>(message);
-            try {
-                setPin(resolvePanelSet(m_patch, set));
-            } catch (const CliError& error) {
-                m_server.send(inbound.client, panelErrorJson(error.what(), set.pin));
-            }
-        }
-    }
-    return stop;
+    return takePanelMessages(m_server, m_patch, [this](const ScriptStep& step) { setPin(step); });
 }
 
 bool LivePanel::poll(int64_t now_ms) {

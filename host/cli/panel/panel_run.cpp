@@ -35,23 +35,8 @@ void PanelRun::attach(PatchPlay& play) {
 }
 
 bool PanelRun::takeMessages(PatchScript& script) {
-    bool stop = false;
-    for (const PanelInbound& inbound : m_server.take()) {
-        const PanelMessage message = parsePanelMessage(inbound.text);
-        if (const auto* error = std::get_if<PanelError>(&message)) {
-            m_server.send(inbound.client, panelErrorJson(error->text));
-        } else if (std::holds_alternative<PanelStop>(message)) {
-            stop = true;
-        } else {
-            const auto& set = std::get<PanelSet>(message);
-            try {
-                script.execute(resolvePanelSet(m_patch, set));
-            } catch (const CliError& error) {
-                m_server.send(inbound.client, panelErrorJson(error.what(), set.pin));
-            }
-        }
-    }
-    return stop;
+    return takePanelMessages(m_server, m_patch,
+                             [&script](const ScriptStep& step) { script.execute(step); });
 }
 
 void PanelRun::live(PatchScript& script, PanelGraph& panel, const AudioGraph& graph) {

@@ -1,6 +1,7 @@
 #include "panel/panel_setting.h"
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "panel/panel_view.h"
@@ -34,6 +35,27 @@ ScriptStep resolvePanelSet(const Patch& patch, const PanelSet& set) {
         throw CliError(set.pin + " " + *refusal);
     }
     return steps[0];
+}
+
+bool takePanelMessages(PanelServer& server, const Patch& patch,
+                       const std::function<void(const ScriptStep&)>& apply) {
+    bool stop = false;
+    for (const PanelInbound& inbound : server.take()) {
+        const PanelMessage message = parsePanelMessage(inbound.text);
+        if (const auto* error = std::get_if<PanelError>(&message)) {
+            server.send(inbound.client, panelErrorJson(error->text));
+        } else if (std::holds_alternative<PanelStop>(message)) {
+            stop = true;
+        } else {
+            const auto& set = std::get<PanelSet>(message);
+            try {
+                apply(resolvePanelSet(patch, set));
+            } catch (const CliError& error) {
+                server.send(inbound.client, panelErrorJson(error.what(), set.pin));
+            }
+        }
+    }
+    return stop;
 }
 
 }  // namespace pxcli
