@@ -8,6 +8,7 @@
 #include "commands/panel_option.h"
 #include "engine/one_module_patch.h"
 #include "engine/play_defaults.h"
+#include "io/interruption.h"
 #include "player/patch_player.h"
 #include "player/patch_script.h"
 #include "player/run_script.h"
@@ -17,7 +18,6 @@
 #include "text/text_format.h"
 #include "validate/json_writer.h"
 #ifdef PXHOST_PANEL
-#include "io/interruption.h"
 #include "panel/panel_run.h"
 #endif
 
