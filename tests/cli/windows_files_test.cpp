@@ -188,4 +188,37 @@ exit 1
     EXPECT_FALSE(fs::exists(folder / "r.xml.foreign"));
 }
 
+// The merged report is written whole or not at all: a write the file size limit stops is
+// an error naming the file, and neither the report nor the two runs' files are left.
+TEST(PxhostWindowsFiles, AMergedReportThatCannotBeWrittenFails) {
+    ScratchFolder folder;
+    // The 32-bit run's report is small but, merged with the 64-bit one's (about 3 kB),
+    // over the limit below.
+    const std::string padding(2500, 'x');
+    buildWithWindowsFile(folder, (R"(#!/bin/sh
+while [ $# -gt 0 ]; do [ "$1" = --junit ] && junit=$2; shift; done
+cat > "$junit" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuites name="pxhost validate" tests="1" failures="0" errors="0" skipped="0" time="0.5">
+  <testsuite name="win.dll" tests="1" failures="0" errors="0" skipped="0" time="0.5">
+  <!-- )" + padding + R"( -->
+  </testsuite>
+</testsuites>
+XML
+exit 0
+)")
+                                     .c_str());
+    fs::copy_file(pluginPath("matrixdec"), folder / "own.so");
+    const auto ran = runShell(
+        "prlimit --fsize=5000 build/native/bin/pxhost validate --quick --junit r.xml own.so "
+        "win.dll",
+        folder);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_NE(ran.err.find("pxhost: cannot write r.xml: File too large"), std::string::npos)
+        << ran.err;
+    EXPECT_FALSE(fs::exists(folder / "r.xml"));
+    EXPECT_FALSE(fs::exists(folder / "r.xml.own"));
+    EXPECT_FALSE(fs::exists(folder / "r.xml.foreign"));
+}
+
 }  // namespace

@@ -119,4 +119,25 @@ void AtomicFile::commit() {
     forget();
 }
 
+void AtomicFile::writeAndCommit(const std::string& text) {
+    const int descriptor = takeDescriptor();
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(descriptor, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const std::string reason = std::strerror(errno);
+            close(descriptor);
+            throw CliError("cannot write " + m_path + ": " + reason);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (close(descriptor) != 0) {
+        throw CliError("cannot write " + m_path + ": " + std::strerror(errno));
+    }
+    commit();
+}
+
 }  // namespace pxcli

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "io/atomic_file.h"
+
 namespace pxcli {
 namespace {
 
@@ -58,6 +60,9 @@ void mergeJunitFiles(const std::string& own, const std::string& foreign,
                      const std::string& output) {
     const std::string a = readAll(own);
     const std::string b = readAll(foreign);
+    // The two runs' files are the merge's own: gone whether or not the merged one is written.
+    std::filesystem::remove(own);
+    std::filesystem::remove(foreign);
     std::ostringstream merged;
     merged << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"pxhost validate\"";
     for (const char* name : {"tests", "failures", "errors", "skipped"}) {
@@ -68,9 +73,8 @@ void mergeJunitFiles(const std::string& own, const std::string& foreign,
     }
     merged << " time=\"" << attribute(a, "testsuites", "time") + attribute(b, "testsuites", "time")
            << "\">\n  " << suites(a) << suites(b) << "</testsuites>\n";
-    std::ofstream(output, std::ios::binary) << merged.str();
-    std::filesystem::remove(own);
-    std::filesystem::remove(foreign);
+    // Written whole or not at all, its errors reported, as every report is.
+    AtomicFile(output).writeAndCommit(merged.str());
 }
 
 std::string mergeJsonTexts(const std::string& own, const std::string& foreign) {

@@ -240,7 +240,12 @@ std::string readAndRemove(const std::string& path) {
     const int own_status = runChild(kOwnProgram, own, named, own_json);
     const int foreign_status = runChild(host, foreign, named, foreign_json);
     if (junit) {
-        mergeJunitFiles(*junit + ".own", *junit + ".foreign", *junit);
+        try {
+            mergeJunitFiles(*junit + ".own", *junit + ".foreign", *junit);
+        } catch (const CliError& error) {
+            std::cerr << "pxhost: " << error.what() << '\n';
+            std::exit(kExitFailure);
+        }
     }
     if (json) {
         std::cout << mergeJsonTexts(readAndRemove(*own_json), readAndRemove(*foreign_json));

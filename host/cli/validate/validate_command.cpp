@@ -269,27 +269,6 @@ bool writable(int descriptor) {
     return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
-void writeFile(AtomicFile& file, const std::string& text, const std::string& path) {
-    const int descriptor = file.takeDescriptor();
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(descriptor, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const std::string reason = std::strerror(errno);
-            close(descriptor);
-            throw CliError("cannot write " + path + ": " + reason);
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (close(descriptor) != 0) {
-        throw CliError("cannot write " + path + ": " + std::strerror(errno));
-    }
-    file.commit();
-}
-
 }  // namespace
 
 const CommandUsage kValidateUsage{"validate",
@@ -362,7 +341,7 @@ void writeReports(const Arguments& args, const validate::RunRecord& run,
     if (junit) {
         std::ostringstream xml;
         validate::writeJunit(run, xml);
-        writeFile(*junit, xml.str(), *args.value("junit"));
+        junit->writeAndCommit(xml.str());
     }
     if (const int signal_number = interruption(); signal_number != 0) {
         std::cout.flush();

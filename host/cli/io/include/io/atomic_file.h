@@ -24,6 +24,9 @@ public:
     int takeDescriptor();
     // Renames the temporary file to the final name; throws CliError on failure.
     void commit();
+    // Writes `text` whole into the temporary file, closes and commits it; throws CliError
+    // naming the file and the system's reason (a full disk, say).
+    void writeAndCommit(const std::string& text);
 
 private:
     void forget();  // the interruption handler no longer removes the temporary file

@@ -7,7 +7,8 @@
 namespace pxcli {
 
 // The JUnit documents in files `own` and `foreign` as one document in `output`: both runs'
-// suites, their counts added. The two files are removed.
+// suites, their counts added, written whole or not at all; throws CliError when `output`
+// cannot be written. The two files are removed.
 void mergeJunitFiles(const std::string& own, const std::string& foreign, const std::string& output);
 
 // The JSON documents of validate --json in `own` and `foreign` as one document: both runs'
