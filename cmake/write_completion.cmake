@@ -2,12 +2,8 @@
 # built PROGRAM, from its own `help --completion bash` (the same option table as its --help).
 set(program "${CMAKE_ARGV3}")
 set(output "${CMAKE_ARGV4}")
-set(emulator)
-foreach(i RANGE 5 ${CMAKE_ARGC})
-  if(i LESS CMAKE_ARGC)
-    list(APPEND emulator "${CMAKE_ARGV${i}}")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/script_arguments.cmake")
+px_script_arguments(5 emulator)
 
 get_filename_component(folder "${output}" DIRECTORY)
 file(MAKE_DIRECTORY "${folder}")

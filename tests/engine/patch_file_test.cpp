@@ -6,7 +6,23 @@
 namespace pxtest {
 namespace {
 
-TEST_F(EngineTest, FaultyPatchesNameTheirLine) {
+class PatchFileTest : public EngineTest {
+protected:
+    // The patch file `toml` is refused with a message that, after the file's path, begins
+    // with `expected`.
+    void expectRefused(const std::string& toml, const std::string& expected) const {
+        try {
+            patch(toml);
+            ADD_FAILURE() << "accepted";
+        } catch (const pxcli::CliError& error) {
+            const std::string message = error.what();
+            const std::string path = (m_folder / "patch.toml").string();
+            EXPECT_EQ(message.rfind(path + expected, 0), 0u) << message;
+        }
+    }
+};
+
+TEST_F(PatchFileTest, FaultyPatchesNameTheirLine) {
     struct Case {
         const char* name;
         const char* patch;
@@ -30,20 +46,13 @@ TEST_F(EngineTest, FaultyPatchesNameTheirLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            patch(c.patch);
-            ADD_FAILURE() << "accepted";
-        } catch (const pxcli::CliError& error) {
-            const std::string message = error.what();
-            const std::string path = (m_folder / "patch.toml").string();
-            EXPECT_EQ(message.rfind(path + c.expected, 0), 0u) << message;
-        }
+        expectRefused(c.patch, c.expected);
     }
 }
 
 // Each way a patch's shape can be wrong is one line naming the entry, where it is and what
 // the entry should be, rather than a module or wire quietly left out.
-TEST_F(EngineTest, MisshapenPatchesSayWhatTheEntryShouldBe) {
+TEST_F(PatchFileTest, MisshapenPatchesSayWhatTheEntryShouldBe) {
     const std::string tick = "plugin = \"utilkit\"\nmodule = \"zk_Tick\"\n";
     const struct {
         std::string patch;
@@ -89,14 +98,7 @@ TEST_F(EngineTest, MisshapenPatchesSayWhatTheEntryShouldBe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.patch);
-        try {
-            patch(c.patch);
-            ADD_FAILURE() << "accepted";
-        } catch (const pxcli::CliError& error) {
-            const std::string message = error.what();
-            const std::string path = (m_folder / "patch.toml").string();
-            EXPECT_EQ(message.rfind(path + c.expected, 0), 0u) << message;
-        }
+        expectRefused(c.patch, c.expected);
     }
 }
 

@@ -126,15 +126,11 @@ void GraphProcessor::process(const float* const* inputs, float* const* outputs, 
 void GraphProcessor::keepInputValues() {
     for (const Shown& shown : m_shown) {
         const PinInfo& pin = m_patch.modules[static_cast<size_t>(shown.module)].pinAt(shown.pin);
-        if (pin.direction == DR_IN && !fedByWire(shown.module, shown.pin)) {
+        if (pin.direction == DR_IN && m_patch.feed({shown.module, shown.pin}) == PinFeed::kNone) {
             m_set[static_cast<size_t>(shown.module)][static_cast<size_t>(shown.pin)] =
                 m_graph->memberValue(shown.module, shown.pin);
         }
     }
-}
-
-bool GraphProcessor::fedByWire(int32_t module, int32_t pin) const {
-    return m_patch.feed({module, pin}) != PinFeed::kNone;
 }
 
 void GraphProcessor::publish() {

@@ -78,7 +78,6 @@ private:
     void keepReports();
     // [audio] The audio-side inputs no wire feeds, as the graph holds them, for the next graph.
     void keepInputValues();
-    bool fedByWire(int32_t module, int32_t pin) const;
     // [audio] The shown values, after each period.
     void publish();
 
