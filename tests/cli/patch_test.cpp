@@ -337,16 +337,24 @@ TEST(PxhostPatchExamples, WidenDoublesTheSide) {
     }
 }
 
+constexpr int kPanelRate = 48000;
+
+// long.wav, 30 s of a constant at kPanelRate, and gain.toml, the example's gain from in.0 to
+// out.0: a file far longer than a panel run lets play.
+void writeLongGainPatch(const ScratchFolder& folder) {
+    pxtest::writeWav(folder / "long.wav",
+                     {kPanelRate, {std::vector<float>(30 * kPanelRate, 0.25f)}});
+    folder.write("gain.toml", "[modules.g]\nplugin = \"" + pluginPath("example") +
+                                  "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> g.Input\", "
+                                  "\"g.Output -> out.0\"]\n");
+}
+
 // --panel plays at the wall clock's pace: with --seconds over a longer file the output
 // ends where the wall clock stopped the run, its timeline stays in time order, the file
 // is not called short, and OUT may be left out.
 TEST(PxhostPatchPanel, SecondsEndTheFileWhereTheWallClockStopsIt) {
     ScratchFolder folder;
-    constexpr int kRate = 48000;
-    pxtest::writeWav(folder / "long.wav", {kRate, {std::vector<float>(30 * kRate, 0.25f)}});
-    folder.write("gain.toml", "[modules.g]\nplugin = \"" + pluginPath("example") +
-                                  "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> g.Input\", "
-                                  "\"g.Output -> out.0\"]\n");
+    writeLongGainPatch(folder);
     for (const bool with_out : {true, false}) {
         SCOPED_TRACE(with_out ? "with OUT" : "without OUT");
         std::vector<std::string> args{"patch", "gain.toml", "long.wav"};
@@ -371,7 +379,7 @@ TEST(PxhostPatchPanel, SecondsEndTheFileWhereTheWallClockStopsIt) {
         if (with_out) {
             const size_t frames = readWav(folder / "out.wav").channels[0].size();
             EXPECT_GT(frames, 0u);
-            EXPECT_LE(frames, static_cast<size_t>(last_ms + 50) * kRate / 1000) << ran.out;
+            EXPECT_LE(frames, static_cast<size_t>(last_ms + 50) * kPanelRate / 1000) << ran.out;
         }
     }
 }
@@ -380,11 +388,7 @@ TEST(PxhostPatchPanel, SecondsEndTheFileWhereTheWallClockStopsIt) {
 // report and then ends by the signal, as a shell shows it (130, 143), leaving no temporary.
 TEST(PxhostPatchPanel, ASignalKeepsWhatPlayedAndEndsByTheSignal) {
     ScratchFolder folder;
-    constexpr int kRate = 48000;
-    pxtest::writeWav(folder / "long.wav", {kRate, {std::vector<float>(30 * kRate, 0.25f)}});
-    folder.write("gain.toml", "[modules.g]\nplugin = \"" + pluginPath("example") +
-                                  "\"\nmodule = 0\n[wires]\naudio = [\"in.0 -> g.Input\", "
-                                  "\"g.Output -> out.0\"]\n");
+    writeLongGainPatch(folder);
     const struct {
         const char* name;
         int status;
@@ -411,7 +415,7 @@ TEST(PxhostPatchPanel, ASignalKeepsWhatPlayedAndEndsByTheSignal) {
         const long end_ms = std::stol(out.substr(out.rfind('\n', end) + 1));
         const size_t frames = readWav(folder / "out.wav").channels.at(0).size();
         EXPECT_GT(frames, 0u);
-        EXPECT_LE(frames, static_cast<size_t>(end_ms + 50) * kRate / 1000) << out;
+        EXPECT_LE(frames, static_cast<size_t>(end_ms + 50) * kPanelRate / 1000) << out;
         for (const std::string& name : folder.files()) {
             EXPECT_EQ(name.find("out.wav."), std::string::npos) << name;
         }

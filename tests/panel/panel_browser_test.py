@@ -267,6 +267,35 @@ def check_page(driver, address, screenshot):
     check(True, "the page's Stop ends the run and the page says so")
 
 
+def play_metered(command, log_path, env, what, profile, screenshot):
+    """Runs the pxhost `command` (a panel run of widen.toml), and checks in the browser that
+    its meters move and the goniometer draws the pair, then that the page's Stop ends it
+    with status 0; `what` names the run in the checks."""
+    process = None
+    driver = None
+    try:
+        with open(log_path, "w") as log:
+            process, address, _, _ = start_pxhost(command, log, env)
+            driver = browser(profile)
+            driver.get(address)
+            peaks, points, correlation = watch_meters(driver)
+            check(len(peaks) > 2, "the meters move while %s plays (%d readings)"
+                  % (what, len(peaks)))
+            check(points > 0 and -1 <= correlation <= 1,
+                  "the goniometer of %s draws %d points, correlation %.2f"
+                  % (what, points, correlation))
+            if screenshot:
+                driver.save_screenshot(screenshot)
+            driver.find_element(By.ID, "stop").click()
+            check(process.wait(timeout=WAIT_S) == 0, "%s ends with status 0 on Stop" % what)
+    finally:
+        if driver is not None:
+            driver.quit()
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def check_meters(pxhost, work, profile, screenshot):
     """patch widen.toml IN OUT --panel: the page meters what plays, its levels moving, and
     shows the pair on a goniometer with its correlation."""
@@ -274,30 +303,9 @@ def check_meters(pxhost, work, profile, screenshot):
     noise = os.path.join(work, "noise.wav")
     subprocess.run([pxhost, "-q", "tone", noise, "--seconds", "60", "--noise", "pink"],
                    check=True)
-    process = None
-    driver = None
-    try:
-        with open(os.path.join(work, "meters.log"), "w") as log:
-            process, address, _, _ = start_pxhost(
-                [pxhost, "patch", widen, noise, os.path.join(work, "wide.wav"), "--panel",
-                 "--seconds", str(RUN_LIMIT_S)], log)
-            driver = browser(profile)
-            driver.get(address)
-            peaks, points, correlation = watch_meters(driver)
-            check(len(peaks) > 2, "the meters move while the patch plays (%d readings)"
-                  % len(peaks))
-            check(points > 0 and -1 <= correlation <= 1,
-                  "the goniometer draws %d points, correlation %.2f" % (points, correlation))
-            if screenshot:
-                driver.save_screenshot(screenshot)
-            driver.find_element(By.ID, "stop").click()
-            check(process.wait(timeout=WAIT_S) == 0, "the metered run ends with status 0")
-    finally:
-        if driver is not None:
-            driver.quit()
-        if process is not None and process.poll() is None:
-            process.kill()
-            process.wait()
+    play_metered([pxhost, "patch", widen, noise, os.path.join(work, "wide.wav"), "--panel",
+                  "--seconds", str(RUN_LIMIT_S)], os.path.join(work, "meters.log"), None,
+                 "the patch", profile, screenshot)
 
 
 def start_jack():
@@ -342,30 +350,11 @@ def check_live_meters(pxhost, work, profile, screenshot):
         return
     widen = os.path.join(os.path.dirname(os.path.abspath(sys.argv[2])), "widen.toml")
     noise = os.path.join(work, "noise.wav")
-    process = None
-    driver = None
     try:
-        with open(os.path.join(work, "live.log"), "w") as log:
-            process, address, _, _ = start_pxhost(
-                [pxhost, "patch", widen, noise, "--live", "--loop", "--panel",
-                 "--seconds", str(RUN_LIMIT_S)], log, env)
-            driver = browser(profile)
-            driver.get(address)
-            peaks, points, correlation = watch_meters(driver)
-            check(len(peaks) > 2, "the meters of the live run move (%d readings)" % len(peaks))
-            check(points > 0 and -1 <= correlation <= 1,
-                  "the live goniometer draws %d points, correlation %.2f"
-                  % (points, correlation))
-            if screenshot:
-                driver.save_screenshot(screenshot)
-            driver.find_element(By.ID, "stop").click()
-            check(process.wait(timeout=WAIT_S) == 0, "the live run ends with status 0 on Stop")
+        play_metered([pxhost, "patch", widen, noise, "--live", "--loop", "--panel",
+                      "--seconds", str(RUN_LIMIT_S)], os.path.join(work, "live.log"), env,
+                     "the live run", profile, screenshot)
     finally:
-        if driver is not None:
-            driver.quit()
-        if process is not None and process.poll() is None:
-            process.kill()
-            process.wait()
         server.terminate()
         server.wait(timeout=WAIT_S)
 
