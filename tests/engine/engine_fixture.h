@@ -18,6 +18,7 @@
 #include "patch/patch_wiring.h"
 #include "player/patch_player.h"
 #include "player/patch_script.h"
+#include "text/cli_error.h"
 
 namespace pxtest {
 
@@ -60,6 +61,19 @@ protected:
 
     pxcli::Patch patch(const std::string& toml) const {
         return pxcli::resolvePatch(pxcli::readPatchFile(write("patch.toml", toml)));
+    }
+
+    // The patch file `toml` is refused with a message that, after the file's path, begins
+    // with `expected`.
+    void expectRefused(const std::string& toml, const std::string& expected) const {
+        try {
+            patch(toml);
+            ADD_FAILURE() << "accepted";
+        } catch (const pxcli::CliError& error) {
+            const std::string message = error.what();
+            const std::string path = (m_folder / "patch.toml").string();
+            EXPECT_EQ(message.rfind(path + expected, 0), 0u) << message;
+        }
     }
 
     // An input file of `frames` frames whose sample (frame, channel) is `wave`'s.

@@ -1,28 +1,11 @@
 // A faulty patch file is refused before anything plays, naming the line at fault; a
 // misshapen one says what the entry should be.
 #include "engine_fixture.h"
-#include "text/cli_error.h"
 
 namespace pxtest {
 namespace {
 
-class PatchFileTest : public EngineTest {
-protected:
-    // The patch file `toml` is refused with a message that, after the file's path, begins
-    // with `expected`.
-    void expectRefused(const std::string& toml, const std::string& expected) const {
-        try {
-            patch(toml);
-            ADD_FAILURE() << "accepted";
-        } catch (const pxcli::CliError& error) {
-            const std::string message = error.what();
-            const std::string path = (m_folder / "patch.toml").string();
-            EXPECT_EQ(message.rfind(path + expected, 0), 0u) << message;
-        }
-    }
-};
-
-TEST_F(PatchFileTest, FaultyPatchesNameTheirLine) {
+TEST_F(EngineTest, FaultyPatchesNameTheirLine) {
     struct Case {
         const char* name;
         const char* patch;
@@ -52,7 +35,7 @@ TEST_F(PatchFileTest, FaultyPatchesNameTheirLine) {
 
 // Each way a patch's shape can be wrong is one line naming the entry, where it is and what
 // the entry should be, rather than a module or wire quietly left out.
-TEST_F(PatchFileTest, MisshapenPatchesSayWhatTheEntryShouldBe) {
+TEST_F(EngineTest, MisshapenPatchesSayWhatTheEntryShouldBe) {
     const std::string tick = "plugin = \"utilkit\"\nmodule = \"zk_Tick\"\n";
     const struct {
         std::string patch;
